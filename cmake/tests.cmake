@@ -1,0 +1,17 @@
+# One test executable per area. Tests labelled "gui" need a display; the
+# test script runs them under xvfb-run and leaves them out of the sanitizer
+# tree.
+function(amp_add_tests name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(T_GUI)
+    set(_labels gui)
+  else()
+    set(_labels unit)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${_labels}
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds everything and runs every test: the normal tree (build/), with the
+# GUI tests under a virtual display, then a tree with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/) running the non-GUI tests.
+set -eu
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ROOT"
+
+"$ROOT/scripts/install-deps.sh"
+
+JOBS=$(nproc 2>/dev/null || echo 4)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel "$JOBS"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DAMP_SANITIZE=ON -DAMP_BUILD_BENCH=OFF
+cmake --build build-asan --parallel "$JOBS"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# Tests must never touch the user's own settings.
+TEST_HOME=$(mktemp -d)
+trap 'rm -rf "$TEST_HOME"' EXIT
+export HOME="$TEST_HOME"
+export XDG_CONFIG_HOME="$TEST_HOME/.config"
+
+echo "== tests (normal tree)"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build --output-on-failure --parallel "$JOBS"
+
+echo "== tests (sanitizer tree, non-GUI)"
+ctest --test-dir build-asan --output-on-failure --parallel "$JOBS" -LE gui
+
+echo "All tests passed."
