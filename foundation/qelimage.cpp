@@ -20,9 +20,9 @@ int Clamp(int value, int size)
     return value >= size ? size - 1 : value;
 }
 
-int Magnitude(int value)
+int64_t Magnitude(int value)
 {
-    return value < 0 ? -value : value;
+    return value < 0 ? -static_cast<int64_t>(value) : value;
 }
 
 }  // namespace
@@ -63,10 +63,15 @@ void DeleteQelImage(QelImage*& image)
     image = nullptr;
 }
 
+static int64_t RowBytes64(int width, const PixelFormat& format)
+{
+    const int64_t bits = static_cast<int64_t>(width) * format.GetBitsPerPixel();
+    return format.GetBitsPerPixel() < 8 ? (bits + 7) / 8 : ((bits + 31) / 32) * 4;
+}
+
 int QelImage::RowBytesFor(int width, const PixelFormat& format)
 {
-    int64_t bits = static_cast<int64_t>(width) * format.GetBitsPerPixel();
-    int64_t bytes = format.GetBitsPerPixel() < 8 ? (bits + 7) / 8 : ((bits + 31) / 32) * 4;
+    const int64_t bytes = RowBytes64(width, format);
     return bytes > INT_MAX ? 0 : static_cast<int>(bytes);
 }
 
@@ -94,7 +99,7 @@ void QelImage::Attach(void* pixels, int width, int height, const PixelFormat& fo
 
 bool QelImage::Create(int width, int height, const PixelFormat& format, int bytesPerRow)
 {
-    if (width < 0 || height < 0) {
+    if (width < 0 || height < 0 || (bytesPerRow == 0 && RowBytes64(width, format) > INT_MAX)) {
         FreeOwned();
         m_width = m_height = m_bytesPerRow = 0;
         m_pixels = nullptr;
@@ -116,7 +121,7 @@ bool QelImage::Create(int width, int height, const PixelFormat& format, int byte
         // Bottom-up rows start at the block's last row, which moves when the
         // row size changes.
         if (m_owned)
-            m_pixels = bytesPerRow >= 0 ? m_owned : m_owned + static_cast<size_t>(-bytesPerRow) * (height - 1);
+            m_pixels = bytesPerRow >= 0 ? m_owned : m_owned + static_cast<size_t>(Magnitude(bytesPerRow)) * (height - 1);
         return true;
     }
 
@@ -136,7 +141,7 @@ bool QelImage::Create(int width, int height, const PixelFormat& format, int byte
     }
     m_owned = block;
     m_ownedSize = static_cast<size_t>(newSize);
-    m_pixels = bytesPerRow >= 0 ? block : block + static_cast<size_t>(-bytesPerRow) * (height - 1);
+    m_pixels = bytesPerRow >= 0 ? block : block + static_cast<size_t>(Magnitude(bytesPerRow)) * (height - 1);
     return true;
 }
 

@@ -37,7 +37,7 @@ private:
     // How often the present holder has taken the lock; changed only by the
     // holder, so that a mutex created or removed while the lock is held can
     // be brought to the same state.
-    int m_depth = 0;
+    std::atomic<int> m_depth{0};
 };
 
 // Switches the lock system on (QelThread::Start does this) and off (the
