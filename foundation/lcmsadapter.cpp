@@ -92,6 +92,13 @@ LcmsProfile LcmsCreateLabProfile()
     return Wrap(cmsCreateLab2Profile(nullptr));
 }
 
+uint32_t LcmsGetColorSpace(LcmsProfile profile)
+{
+    if (!profile)
+        return 0;
+    return static_cast<uint32_t>(cmsGetColorSpace(profile->profile));
+}
+
 void LcmsCloseProfile(LcmsProfile profile)
 {
     if (!profile)

@@ -31,6 +31,9 @@ LcmsProfile LcmsCreateSrgbProfile();
 // CIE Lab (D50) in the version-2 encoding of 16-bit Lab.
 LcmsProfile LcmsCreateLabProfile();
 void LcmsCloseProfile(LcmsProfile profile);
+// The profile's colour-space signature as the four characters of its header
+// ('RGB ', 'GRAY', 'CMYK', 'Lab ' ...), first character in the high byte.
+uint32_t LcmsGetColorSpace(LcmsProfile profile);
 
 // A transform between two pixel types. Without profiles (both null) it only
 // changes the sample layout. Inputs of 3 or 4 bytes per sample are read

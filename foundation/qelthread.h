@@ -40,6 +40,22 @@ private:
     std::atomic<int> m_depth{0};
 };
 
+// Holds a lock for the lifetime of a scope, so that no return path can leave
+// it taken.
+class QelThreadLocker {
+public:
+    QelThreadLocker(QelThreadLock& lock, int line, const char* file) : m_lock(lock)
+    {
+        m_lock.Lock(line, file);
+    }
+    ~QelThreadLocker() { m_lock.Unlock(); }
+    QelThreadLocker(const QelThreadLocker&) = delete;
+    QelThreadLocker& operator=(const QelThreadLocker&) = delete;
+
+private:
+    QelThreadLock& m_lock;
+};
+
 // Switches the lock system on (QelThread::Start does this) and off (the
 // application does this at exit, when no other thread runs any more).
 void EnableThreadLocks();
