@@ -74,17 +74,15 @@ wxArrayString NameParts(const wxString& name)
     return parts;
 }
 
-wxString PlaceInSubfolders(const wxString& leafPath, const wxArrayString& parts)
+// "<folder>/<parts...>/<leaf>.conf". The extension is appended rather than
+// set, so that a name with a dot ("Brand 2.1") keeps its whole name.
+wxString FileInFolder(const wxString& folder, const wxArrayString& parts)
 {
-    wxFileName file(leafPath);
+    wxFileName file = wxFileName::DirName(folder);
     for (size_t i = 0; i + 1 < parts.size(); ++i)
         file.AppendDir(parts[i]);
+    file.SetFullName(parts.Last() + ".conf");
     return file.GetFullPath();
-}
-
-wxString GlobalFilePath(const wxArrayString& parts)
-{
-    return PlaceInSubfolders(wxFileConfig::GetGlobalFileName(parts.Last()), parts);
 }
 
 wxString ToolkitAppName()
@@ -164,7 +162,7 @@ wxString GetConfigFilePath(const wxString& name)
     if (parts.empty())
         return wxString();
     UseDesktopFileLayout();
-    return PlaceInSubfolders(wxFileConfig::GetLocalFileName(parts.Last()), parts);
+    return FileInFolder(wxStandardPaths::Get().GetUserConfigDir(), parts);
 }
 
 wxFileConfig* CreateConfig(const wxString& name)
@@ -177,9 +175,9 @@ wxFileConfig* CreateConfig(const wxString& name)
     const wxFileName file(localFile);
     if (!file.DirExists())
         wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxFileConfig* config =
-        new wxFileConfig(name, kVendorName, localFile, GlobalFilePath(NameParts(name)),
-                         wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
+    const wxString globalFile = FileInFolder(wxStandardPaths::Get().GetConfigDir(), NameParts(name));
+    wxFileConfig* config = new wxFileConfig(name, kVendorName, localFile, globalFile,
+                                            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
     config->SetExpandEnvVars(false);
     return config;
 }

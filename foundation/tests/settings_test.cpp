@@ -139,10 +139,14 @@ TEST_F(SettingsTest, BackslashInANameMakesASubfolder)
     EXPECT_FALSE(Exists(TestConfigDir() + "/Kanovel\\Tool.conf"));
 }
 
-TEST_F(SettingsTest, NamesCannotLeaveTheConfigurationFolder)
+TEST_F(SettingsTest, FileNamesOfConfigurationNames)
 {
-    const wxString path = GetConfigFilePath("..\\..\\Escape");
-    EXPECT_EQ(path, wxString::FromUTF8((TestConfigDir() + "/Escape.conf").c_str()));
+    const auto inConfigDir = [](const char* file) { return wxString::FromUTF8((TestConfigDir() + file).c_str()); };
+    EXPECT_EQ(GetConfigFilePath("Ampliora 6"), inConfigDir("/Ampliora 6.conf"));
+    EXPECT_EQ(GetConfigFilePath("Brand 2.1"), inConfigDir("/Brand 2.1.conf"));
+    // No name reaches outside the configuration folder.
+    EXPECT_EQ(GetConfigFilePath("..\\..\\Escape"), inConfigDir("/Escape.conf"));
+    EXPECT_EQ(GetConfigFilePath("/etc/passwd"), inConfigDir("/etc/passwd.conf"));
     EXPECT_EQ(CreateConfig(""), nullptr);
     EXPECT_EQ(CreateConfig("\\..\\"), nullptr);
 }
