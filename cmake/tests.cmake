@@ -1,10 +1,12 @@
 # One test executable per area. Tests labelled "gui" need a display; the
 # test script runs them under xvfb-run and leaves them out of the sanitizer
-# tree.
+# tree. Every test program links a main of its own (a temporary home
+# folder and the toolkit started) from foundation/tests/support or
+# foundation/gui/tests.
 function(amp_add_tests name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_GUI)
     set(_labels gui)
   else()

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need.
-# Does nothing when every package is already present.
+# Does nothing when every package (and the German locale the tests use) is
+# already present.
 set -eu
 
 PACKAGES="
@@ -25,6 +26,7 @@ libimage-exiftool-perl
 exiv2
 libtiff-tools
 liblcms2-utils
+locales
 "
 
 missing=""
@@ -34,18 +36,23 @@ for p in $PACKAGES; do
     fi
 done
 
-if [ -z "$missing" ]; then
-    exit 0
-fi
-
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=""
 else
     SUDO="sudo"
 fi
 
-echo "Installing:$missing"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-# shellcheck disable=SC2086
-$SUDO apt-get install -y --no-install-recommends $missing
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y --no-install-recommends $missing
+fi
+
+# The number-text tests read and write numbers in a German locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "Generating the de_DE.UTF-8 locale"
+    $SUDO localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 ||
+        echo "Could not generate de_DE.UTF-8; the German number tests will be skipped."
+fi
