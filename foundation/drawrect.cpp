@@ -19,8 +19,10 @@ void QelImage::DrawRect(int x, int y, int width, int height, uint32_t argb, unsi
         return;
 
     if (!(flags & kDrawFilled)) {
-        // Four lines that share no pixel, so that XOR and the other
-        // non-idempotent modes touch every pixel once.
+        // Four lines that share no pixel, so that XOR and the other modes
+        // that are not idempotent touch every pixel once. A rectangle one
+        // pixel high has no bottom row apart from its top row, one pixel
+        // wide no right column apart from its left one.
         const unsigned line = flags | kDrawFilled;
         const int64_t right = static_cast<int64_t>(x) + width - 1;
         const int64_t bottom = static_cast<int64_t>(y) + height - 1;
@@ -29,9 +31,9 @@ void QelImage::DrawRect(int x, int y, int width, int height, uint32_t argb, unsi
         DrawRect(x, y, width, 1, argb, line);
         if (height >= 2)
             DrawRect(x, y + 1, 1, height - 1, argb, line);
-        if (width >= 2)
+        if (width >= 2 && height >= 2)
             DrawRect(x + 1, static_cast<int>(bottom), width - 1, 1, argb, line);
-        if (height > 2)
+        if (width >= 2 && height > 2)
             DrawRect(static_cast<int>(right), y + 1, 1, height - 2, argb, line);
         return;
     }
