@@ -140,6 +140,59 @@ inline uint32_t Combine(unsigned mode, uint32_t s, uint32_t d)
     return result;
 }
 
+// Raw values of up to 32 bits per pixel at pixel index x of a row, as the
+// image's single-pixel reader and writer lay them out: packed pixels low
+// bits first, wider ones little-endian; other depths read 0 and write
+// nothing.
+inline uint32_t LoadRowValue(const uint8_t* row, int64_t x, int bits)
+{
+    switch (bits) {
+    case 1:
+    case 2:
+    case 4: {
+        const int shift = bits * static_cast<int>(x % (8 / bits));
+        return (row[x * bits / 8] >> shift) & ((1u << bits) - 1);
+    }
+    case 8: return row[x];
+    case 16: return static_cast<uint32_t>(row[2 * x] | row[2 * x + 1] << 8);
+    case 24: {
+        const uint8_t* p = row + 3 * x;
+        return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
+    }
+    case 32: return Load32(row + 4 * x);
+    default: return 0;
+    }
+}
+
+inline void StoreRowValue(uint8_t* row, int64_t x, int bits, uint32_t value)
+{
+    switch (bits) {
+    case 1:
+    case 2:
+    case 4: {
+        const int shift = bits * static_cast<int>(x % (8 / bits));
+        const unsigned mask = ((1u << bits) - 1) << shift;
+        uint8_t& b = row[x * bits / 8];
+        b = static_cast<uint8_t>((b & ~mask) | ((value << shift) & mask));
+        break;
+    }
+    case 8: row[x] = static_cast<uint8_t>(value); break;
+    case 16:
+        row[2 * x] = static_cast<uint8_t>(value);
+        row[2 * x + 1] = static_cast<uint8_t>(value >> 8);
+        break;
+    case 24: {
+        uint8_t* p = row + 3 * x;
+        p[0] = static_cast<uint8_t>(value);
+        p[1] = static_cast<uint8_t>(value >> 8);
+        p[2] = static_cast<uint8_t>(value >> 16);
+        break;
+    }
+    case 32: Store32(row + 4 * x, value); break;
+    default: break;
+    }
+}
+
 // Layouts the direct loops know, also when named by their pixel-type code.
 inline bool IsArgb32(const PixelFormat& format)
 {

@@ -203,7 +203,19 @@ void QelImage::BlitRect(const IntRect& source, QelImage& destination, int x, int
     }
 
     const bool nothingToBlend = (flags & (kBlendModeMask | kBlendAlpha)) == 0 && transparency == 0;
-    const bool wide = bits > 32 || out.GetBitsPerPixel() > 32;
+    const int outBits = out.GetBitsPerPixel();
+    const bool wide = bits > 32 || outBits > 32;
+    if (nothingToBlend && !wide) {
+        // Each pixel through 32-bit ARGB, as reading and writing it one by one
+        // would, with the rows looked up once.
+        for (int j = 0; j < span.height; ++j) {
+            const uint8_t* s = PixelAddress(0, span.sy + j);
+            uint8_t* d = destination.PixelAddress(0, span.dy + j);
+            for (int i = 0; i < span.width; ++i)
+                StoreRowValue(d, span.dx + i, outBits, ArgbToPixel(PixelToArgb(LoadRowValue(s, span.sx + i, bits), in), out));
+        }
+        return;
+    }
     for (int j = 0; j < span.height; ++j)
         for (int i = 0; i < span.width; ++i) {
             if (wide && nothingToBlend)

@@ -1,6 +1,7 @@
 // Reading colours at fractional positions and averaged over areas.
 #include <cstdlib>
 
+#include "foundation/blend32.h"
 #include "foundation/convertrow.h"
 #include "foundation/qelimage.h"
 
@@ -170,21 +171,31 @@ void ForEachCover(int start, int length, Visit visit)
         visit(pixel, remaining);
 }
 
+int ClampIndex(int value, int size)
+{
+    return value < 0 ? 0 : (value >= size ? size - 1 : value);
+}
+
 // Sums of weight x channel over an area, channels in the order of the
 // colour's bit fields (lowest first), with the row covers applied as the
-// rows come: partial rows scale their sums by cover / 1024.
-template <int Shift, typename Read>
-uint64_t Average(const QelImage& image, int x, int y, int width, int height, uint64_t maximum, Read read)
+// rows come: partial rows scale their sums by cover / 1024. Reads are
+// clamped to the image: enterRow(y) is called with a row inside it before
+// read(x) is asked for the colours of that row.
+template <int Shift, typename EnterRow, typename Read>
+uint64_t Average(const QelImage& image, int x, int y, int width, int height, uint64_t maximum, EnterRow enterRow,
+                 Read read)
 {
     if (image.IsEmpty() || width <= 0 || height <= 0)
         return 0;
+    const int imageWidth = image.GetWidth(), imageHeight = image.GetHeight();
     uint64_t sum[4] = {0, 0, 0, 0};
     uint64_t total = 0;
     ForEachCover(y, height, [&](int row, int rowCover) {
+        enterRow(ClampIndex(row, imageHeight));
         uint64_t rowSum[4] = {0, 0, 0, 0};
         uint64_t rowWeight = 0;
         ForEachCover(x, width, [&](int column, int weight) {
-            const uint64_t colour = read(column, row);
+            const uint64_t colour = read(ClampIndex(column, imageWidth));
             for (int c = 0; c < 4; ++c)
                 rowSum[c] += static_cast<uint64_t>(weight) * ((colour >> (Shift * c)) & maximum);
             rowWeight += static_cast<uint64_t>(weight);
@@ -212,25 +223,53 @@ uint64_t Average(const QelImage& image, int x, int y, int width, int height, uin
 
 uint32_t QelImage::AverageArea(int x, int y, int width, int height) const
 {
-    // The common 32-bit layouts are read in place; everything else through
+    const int bits = m_format.GetBitsPerPixel();
+    if (bits > 32) {
+        int row = 0;
+        return static_cast<uint32_t>(Average<8>(
+            *this, x, y, width, height, 0xFF, [&row](int r) { row = r; },
+            [this, &row](int column) { return GetPixelArgb(column, row, 0); }));
+    }
+    // The common 24- and 32-bit layouts in place; everything else through
     // the per-pixel colour rule.
-    if (m_format.IsIndex(21) || m_format.IsIndex(22) || m_format.IsIndex(20)) {
-        const bool three = m_format.IsIndex(20);
+    const uint8_t* row = nullptr;
+    auto enterRow = [this, &row](int r) { row = PixelAddress(0, r); };
+    if (m_format.IsIndex(21) || m_format.IsIndex(22)) {
         const uint32_t opaque = m_format.IsIndex(22) ? 0 : 0xFF000000u;
-        return static_cast<uint32_t>(Average<8>(*this, x, y, width, height, 0xFF, [&](int column, int row) {
-            int cx = column, cy = row;
-            ClampCoords(cx, cy, 0);
-            const uint8_t* p = PixelAddress(cx, cy);
-            uint32_t v = p[0] | p[1] << 8 | p[2] << 16;
-            return static_cast<uint64_t>(three ? v | opaque : (v | static_cast<uint32_t>(p[3]) << 24) | opaque);
+        return static_cast<uint32_t>(Average<8>(*this, x, y, width, height, 0xFF, enterRow, [&row, opaque](int column) {
+            return static_cast<uint64_t>(blend32::Load32(row + 4 * static_cast<ptrdiff_t>(column)) | opaque);
         }));
     }
-    return static_cast<uint32_t>(Average<8>(*this, x, y, width, height, 0xFF,
-                                            [this](int column, int row) { return GetPixelArgb(column, row, 0); }));
+    if (m_format.IsIndex(20)) {
+        return static_cast<uint32_t>(Average<8>(*this, x, y, width, height, 0xFF, enterRow, [&row](int column) {
+            const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(column);
+            return static_cast<uint64_t>(0xFF000000u | p[0] | p[1] << 8 | p[2] << 16);
+        }));
+    }
+    return static_cast<uint32_t>(Average<8>(*this, x, y, width, height, 0xFF, enterRow, [this, &row, bits](int column) {
+        return static_cast<uint64_t>(PixelToArgb(blend32::LoadRowValue(row, column, bits), m_format));
+    }));
 }
 
 uint64_t QelImage::AverageArea64(int x, int y, int width, int height) const
 {
-    return Average<16>(*this, x, y, width, height, 0xFFFF,
-                       [this](int column, int row) { return GetPixelArgb64(column, row, 0); });
+    const int bytes = m_format.GetBytesPerPixel();
+    const int bits = m_format.GetBitsPerPixel();
+    const PixelFormat argb64(27);
+    const bool same = m_format == argb64;
+    const uint8_t* row = nullptr;
+    return Average<16>(
+        *this, x, y, width, height, 0xFFFF, [this, &row](int r) { row = PixelAddress(0, r); },
+        [&](int column) {
+            // The raw value as the image's 64-bit reader gives it.
+            uint64_t value = 0;
+            if (bytes <= 4) {
+                value = blend32::LoadRowValue(row, column, bits);
+            } else if (bytes == 6 || bytes == 8) {
+                const uint8_t* p = row + static_cast<ptrdiff_t>(bytes) * column;
+                for (int i = bytes - 1; i >= 0; --i)
+                    value = value << 8 | p[i];
+            }
+            return same ? value : ConvertPixelValue(value, m_format, argb64);
+        });
 }

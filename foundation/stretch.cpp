@@ -203,6 +203,18 @@ void QelImage::StretchRectNearest(const DoubleRect& source, QelImage& destinatio
     }
 
     const bool wide = bits > 32;
+    const int outBits = out.GetBitsPerPixel();
+    if (!interpolate && (flags & (kBlendModeMask | kBlendAlpha)) == 0 && transparency == 0 && !wide &&
+        outBits <= 32) {
+        // Nearest pixels through 32-bit ARGB, rows looked up once.
+        for (int j = 0; j < ay.count; ++j) {
+            const uint8_t* s = PixelAddress(0, rows[j]);
+            uint8_t* d = destination.PixelAddress(0, ay.start + j);
+            for (int i = 0; i < ax.count; ++i)
+                StoreRowValue(d, ax.start + i, outBits, ArgbToPixel(PixelToArgb(LoadRowValue(s, columns[i], bits), in), out));
+        }
+        return;
+    }
     for (int j = 0; j < ay.count; ++j) {
         const int64_t py = ay.position + ay.step * j;
         for (int i = 0; i < ax.count; ++i) {

@@ -170,6 +170,9 @@ TEST(BlitRect, ClipsToSourceAndDestinationOnEveryPath)
          [byte](uint32_t s, uint64_t) { return byte(s, 2) | byte(s, 1) << 8 | byte(s, 0) << 16; }},
         {"per pixel into 555", 21, 16, 0,
          [byte](uint32_t s, uint64_t) { return (byte(s, 2) >> 3) << 10 | (byte(s, 1) >> 3) << 5 | byte(s, 0) >> 3; }},
+        // 4-bit gray level g reads as g x 0x111111 and writes back as the
+        // 8-bit level 17 g.
+        {"per pixel from packed gray", 9, 10, 0, [](uint32_t s, uint64_t) { return (s & 15) * 17; }},
         {"per pixel XOR", 20, 20, BlendXor,
          [](uint32_t s, uint64_t d) { return (s ^ d) & 0xFFFFFF; }},
         {"widening to 64 bits", 22, 27, 0,

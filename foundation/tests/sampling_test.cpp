@@ -209,6 +209,15 @@ TEST(AverageArea, OtherFormatsAndSixteenBitChannels)
     EXPECT_EQ(deep->AverageArea64(512, 0, 1024, 1024), 0xFFFF'2000'2000'8000ull);
     EXPECT_EQ(deep->AverageArea64(1024, 0, 1024, 1024), 0xFFFF'3000'2001'FFFFull);
     EXPECT_EQ(deep->AverageArea64(0, 0, 0, 0), 0u);
+    // The 8-bit average of a 16-bit image averages the high bytes: blue
+    // 0x00 and 0xFF give 0x7F.
+    EXPECT_EQ(deep->AverageArea(512, 0, 1024, 1024), 0xFF20207Fu);
+
+    // "48 bit RGB": words blue, green, red; alpha comes out opaque.
+    TightImage rgb48(2, 1, PixelFormat(25));
+    rgb48->SetPixelValue64(0, 0, 0x1000'2000'0001ull);
+    rgb48->SetPixelValue64(1, 0, 0x3000'2001'FFFFull);
+    EXPECT_EQ(rgb48->AverageArea64(512, 0, 1024, 1024), 0xFFFF'2000'2000'8000ull);
 
     QelImage empty(PixelFormat(22));
     EXPECT_EQ(empty.AverageArea(0, 0, 1024, 1024), 0u);
