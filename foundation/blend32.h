@@ -164,6 +164,22 @@ inline uint32_t LoadRowValue(const uint8_t* row, int64_t x, int bits)
     }
 }
 
+// The 64-bit reader's raw value: as above up to 4 bytes per pixel, three
+// or four little-endian words for 6 and 8 bytes, else 0.
+inline uint64_t LoadRowValue64(const uint8_t* row, int64_t x, int bits)
+{
+    if (bits <= 32)
+        return LoadRowValue(row, x, bits);
+    if (bits != 48 && bits != 64)
+        return 0;
+    const int bytes = bits / 8;
+    const uint8_t* p = row + bytes * x;
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | p[i];
+    return value;
+}
+
 inline void StoreRowValue(uint8_t* row, int64_t x, int bits, uint32_t value)
 {
     switch (bits) {

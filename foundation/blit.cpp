@@ -177,6 +177,17 @@ void QelImage::BlitRect(const IntRect& source, QelImage& destination, int x, int
     if (in.GetBitsPerChannel() == 16 && out.GetBitsPerChannel() == 8) {
         // Narrowing keeps the full-depth value until the last step.
         const bool blend = (flags & (kBlendModeMask | kBlendAlpha)) != 0 || transparency != 0;
+        const int outBits = out.GetBitsPerPixel();
+        if (!blend && outBits <= 32) {
+            for (int j = 0; j < span.height; ++j) {
+                const uint8_t* s = PixelAddress(0, span.sy + j);
+                uint8_t* d = destination.PixelAddress(0, span.dy + j);
+                for (int i = 0; i < span.width; ++i)
+                    StoreRowValue(d, span.dx + i, outBits,
+                                  static_cast<uint32_t>(ConvertPixelValue(LoadRowValue64(s, span.sx + i, bits), in, out)));
+            }
+            return;
+        }
         for (int j = 0; j < span.height; ++j)
             for (int i = 0; i < span.width; ++i) {
                 const uint64_t value = GetPixelValue64(span.sx + i, span.sy + j);

@@ -253,7 +253,6 @@ uint32_t QelImage::AverageArea(int x, int y, int width, int height) const
 
 uint64_t QelImage::AverageArea64(int x, int y, int width, int height) const
 {
-    const int bytes = m_format.GetBytesPerPixel();
     const int bits = m_format.GetBitsPerPixel();
     const PixelFormat argb64(27);
     const bool same = m_format == argb64;
@@ -261,15 +260,7 @@ uint64_t QelImage::AverageArea64(int x, int y, int width, int height) const
     return Average<16>(
         *this, x, y, width, height, 0xFFFF, [this, &row](int r) { row = PixelAddress(0, r); },
         [&](int column) {
-            // The raw value as the image's 64-bit reader gives it.
-            uint64_t value = 0;
-            if (bytes <= 4) {
-                value = blend32::LoadRowValue(row, column, bits);
-            } else if (bytes == 6 || bytes == 8) {
-                const uint8_t* p = row + static_cast<ptrdiff_t>(bytes) * column;
-                for (int i = bytes - 1; i >= 0; --i)
-                    value = value << 8 | p[i];
-            }
+            const uint64_t value = blend32::LoadRowValue64(row, column, bits);
             return same ? value : ConvertPixelValue(value, m_format, argb64);
         });
 }

@@ -173,6 +173,8 @@ TEST(BlitRect, ClipsToSourceAndDestinationOnEveryPath)
         // 4-bit gray level g reads as g x 0x111111 and writes back as the
         // 8-bit level 17 g.
         {"per pixel from packed gray", 9, 10, 0, [](uint32_t s, uint64_t) { return (s & 15) * 17; }},
+        // 16-bit gray narrowed to its high byte.
+        {"narrowing 16-bit channels", 11, 10, 0, [](uint32_t s, uint64_t) { return (s >> 8) & 0xFF; }},
         {"per pixel XOR", 20, 20, BlendXor,
          [](uint32_t s, uint64_t d) { return (s ^ d) & 0xFFFFFF; }},
         {"widening to 64 bits", 22, 27, 0,
