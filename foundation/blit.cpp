@@ -184,7 +184,8 @@ void QelImage::BlitRect(const IntRect& source, QelImage& destination, int x, int
                 uint8_t* d = destination.PixelAddress(0, span.dy + j);
                 for (int i = 0; i < span.width; ++i)
                     StoreRowValue(d, span.dx + i, outBits,
-                                  static_cast<uint32_t>(ConvertPixelValue(LoadRowValue64(s, span.sx + i, bits), in, out)));
+                                  static_cast<uint32_t>(
+                                      ConvertPixelValue(LoadRowValue64(s, span.sx + i, bits), in, out)));
             }
             return;
         }
@@ -223,7 +224,8 @@ void QelImage::BlitRect(const IntRect& source, QelImage& destination, int x, int
             const uint8_t* s = PixelAddress(0, span.sy + j);
             uint8_t* d = destination.PixelAddress(0, span.dy + j);
             for (int i = 0; i < span.width; ++i)
-                StoreRowValue(d, span.dx + i, outBits, ArgbToPixel(PixelToArgb(LoadRowValue(s, span.sx + i, bits), in), out));
+                StoreRowValue(d, span.dx + i, outBits,
+                              ArgbToPixel(PixelToArgb(LoadRowValue(s, span.sx + i, bits), in), out));
         }
         return;
     }

@@ -211,7 +211,8 @@ void QelImage::StretchRectNearest(const DoubleRect& source, QelImage& destinatio
             const uint8_t* s = PixelAddress(0, rows[j]);
             uint8_t* d = destination.PixelAddress(0, ay.start + j);
             for (int i = 0; i < ax.count; ++i)
-                StoreRowValue(d, ax.start + i, outBits, ArgbToPixel(PixelToArgb(LoadRowValue(s, columns[i], bits), in), out));
+                StoreRowValue(d, ax.start + i, outBits,
+                              ArgbToPixel(PixelToArgb(LoadRowValue(s, columns[i], bits), in), out));
         }
         return;
     }
@@ -323,17 +324,16 @@ void QelImage::StretchRect(const DoubleRect& source, QelImage& destination, int 
     const int64_t startX = static_cast<int64_t>(std::floor(source.x * 1024 + 0.5));
     const int64_t startY = static_cast<int64_t>(std::floor(source.y * 1024 + 0.5));
     const bool narrow = in.GetBitsPerChannel() <= 8 && out.GetBitsPerChannel() <= 8;
+    const int areaW = static_cast<int>(unitsX), areaH = static_cast<int>(unitsY);
     for (int64_t j = firstY; j < endY; ++j) {
         const int ay = static_cast<int>(startY + j * unitsY);
         for (int64_t i = firstX; i < endX; ++i) {
             const int ax = static_cast<int>(startX + i * unitsX);
             const int dx = static_cast<int>(x + i), dy = static_cast<int>(y + j);
             if (narrow)
-                destination.BlendPixelArgb(dx, dy, AverageArea(ax, ay, static_cast<int>(unitsX), static_cast<int>(unitsY)),
-                                           flags);
+                destination.BlendPixelArgb(dx, dy, AverageArea(ax, ay, areaW, areaH), flags);
             else
-                destination.BlendPixelArgb64(
-                    dx, dy, AverageArea64(ax, ay, static_cast<int>(unitsX), static_cast<int>(unitsY)), flags);
+                destination.BlendPixelArgb64(dx, dy, AverageArea64(ax, ay, areaW, areaH), flags);
         }
     }
 }
