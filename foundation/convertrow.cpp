@@ -540,39 +540,16 @@ bool DirectPaths(const PixelFormat& input, const PixelFormat& output, const uint
     return false;
 }
 
-// Pixel by pixel through ARGB, as a whole-row blit without blending does
-// it: layouts equal apart from alpha are copied, 16-bit channels narrowed to
-// 8 per value, 32-bit RGB swapped into "24 bit BGR", and everything else
-// converted through 64-bit values (for pixels over 32 bits) or 32-bit ARGB.
+// Pixel by pixel: both rows become one-row images and the blitter copies
+// one into the other without blending (equal layouts byte for byte, 16-bit
+// channels narrowed per value, 32-bit RGB swapped into "24 bit BGR",
+// everything else through 64-bit values or 32-bit ARGB).
 void ConvertPerPixel(const PixelFormat& input, const PixelFormat& output, const uint8_t* in, uint8_t* out,
                      int count)
 {
-    if (input.EqualsIgnoringAlpha(output)) {
-        QelMemCopy(out, in, (static_cast<size_t>(input.GetBitsPerPixel()) * count + 7) / 8);
-        return;
-    }
-    QelImage source(const_cast<uint8_t*>(in), count, 1, input);
+    const QelImage source(const_cast<uint8_t*>(in), count, 1, input);
     QelImage destination(out, count, 1, output);
-    if (input.GetBitsPerChannel() == 16 && output.GetBitsPerChannel() == 8) {
-        for (int x = 0; x < count; ++x)
-            destination.SetPixelValue64(x, 0, ConvertPixelValue(source.GetPixelValue64(x, 0), input, output));
-        return;
-    }
-    if ((input.IsIndex(21) || input.IsIndex(22)) && output.IsIndex(19)) {
-        for (int x = 0; x < count; ++x) {
-            out[3 * x] = in[4 * x + 2];
-            out[3 * x + 1] = in[4 * x + 1];
-            out[3 * x + 2] = in[4 * x];
-        }
-        return;
-    }
-    const bool wide = input.GetBitsPerPixel() > 32 || output.GetBitsPerPixel() > 32;
-    for (int x = 0; x < count; ++x) {
-        if (wide)
-            destination.SetPixelValue64(x, 0, ConvertPixelValue(source.GetPixelValue64(x, 0), input, output));
-        else
-            destination.SetPixelArgb(x, 0, source.GetPixelArgb(x, 0));
-    }
+    source.BlitTo(destination, 0, 0, 0);
 }
 
 bool IsRgbLike(int model)

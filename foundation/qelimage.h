@@ -11,11 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/blitflags.h"
+#include "foundation/geometry.h"
 #include "foundation/pixelformat.h"
 
-// Edge rule of the pixel operations: wrap around instead of clamping
-// (reading) or skipping (writing).
-constexpr unsigned kQelImageWrapEdges = 0x100;
+// The flag word of the pixel, sampling and drawing operations is described
+// in blitflags.h; the single-pixel operations look only at its edge rule,
+// kQelImageWrapEdges.
 
 class QelImage {
 public:
@@ -82,6 +84,48 @@ public:
     uint64_t GetPixelArgb64(int x, int y, unsigned flags = 0) const;
     void SetPixelArgb(int x, int y, uint32_t argb, unsigned flags = 0);
     void SetPixelArgb64(int x, int y, uint64_t argb, unsigned flags = 0);
+
+    // Sampling. Positions are 16.16 fixed point; pixels are read with the
+    // flag word's edge rule and weighted by the kernel its low byte
+    // selects, over the 4 x 4 pixels around the position.
+    uint32_t InterpolateArgb(int64_t x, int64_t y, unsigned flags) const;
+    // InterpolateArgb in the image's format.
+    uint32_t InterpolatePixel8(int64_t x, int64_t y, unsigned flags) const;
+    // A pixel value of the image's format; formats of 16 bits per channel
+    // or more are interpolated per 16-bit field at full depth.
+    uint64_t InterpolatePixel(int64_t x, int64_t y, unsigned flags) const;
+    // Mean colour over an area given in 1/1024 pixel units, reads clamped
+    // to the image; 0 for an empty area. The 64-bit form gives format 27.
+    uint32_t AverageArea(int x, int y, int width, int height) const;
+    uint64_t AverageArea64(int x, int y, int width, int height) const;
+
+    // Writing one pixel with blend mode, alpha weighting and transparency.
+    // The 64-bit form takes a colour of format 27.
+    void BlendPixelArgb(int x, int y, uint32_t argb, unsigned flags);
+    void BlendPixelArgb64(int x, int y, uint64_t argb, unsigned flags);
+
+    // Copying and scaling from this image into another, with conversion.
+    // The source rectangle is clipped to this image and to the destination.
+    void BlitRect(const IntRect& source, QelImage& destination, int x, int y, unsigned flags) const;
+    void BlitTo(QelImage& destination, int x, int y, unsigned flags = 0) const;
+    // Scales the source rectangle onto width x height destination pixels at
+    // (x, y): a blit at 1:1, nearest (or interpolated) sampling when
+    // enlarging, box or area averages when reducing.
+    void StretchRect(const DoubleRect& source, QelImage& destination, int x, int y, int width, int height,
+                     unsigned flags) const;
+    // Nearest or, with interpolation bits, interpolated sampling in 16.16
+    // steps. Destination pixels whose sample falls outside this image are
+    // left alone unless the edges wrap.
+    void StretchRectNearest(const DoubleRect& source, QelImage& destination, int x, int y, int width,
+                            int height, unsigned flags) const;
+    void StretchTo(QelImage& destination, int x, int y, int width, int height, unsigned flags = 0) const;
+
+    // Drawing in 32-bit ARGB. DrawRect outlines the rectangle, or fills it
+    // with kDrawFilled; the lines run from the smaller coordinate to the
+    // larger, both included.
+    void DrawRect(int x, int y, int width, int height, uint32_t argb, unsigned flags);
+    void DrawHLine(int x1, int x2, int y, uint32_t argb, unsigned flags);
+    void DrawVLine(int x, int y1, int y2, uint32_t argb, unsigned flags);
 
 private:
     void FreeOwned();
