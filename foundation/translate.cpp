@@ -1,5 +1,7 @@
 #include "foundation/translate.h"
 
+#include "foundation/printfformat.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -288,11 +290,10 @@ wxString TranslateTextOr(const wxString& text, const wxString& alternative)
     return alternative.empty() ? alternative : TranslateText(alternative);
 }
 
-wxString FormatTranslated(const wxString& format, const wxString& text)
+wxString FormatTranslatedArgs(const wxString& format, const FormatArg* args, size_t count)
 {
     const wxScopedCharBuffer formatUtf8 = format.utf8_str();
-    const wxScopedCharBuffer textUtf8 = text.utf8_str();
-    const string filled = FormatPositional(formatUtf8.data(), textUtf8.data());
+    const string filled = FormatPrintfArgs(formatUtf8.data(), args, count);
     return wxString::FromUTF8(filled.c_str());
 }
 

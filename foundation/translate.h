@@ -7,7 +7,11 @@
 // LoadUILanguage) belongs to the GUI thread.
 #pragma once
 
+#include <string>
+
 #include <wx/string.h>
+
+#include "foundation/formatpositional.h"
 
 #include "foundation/translationdata.h"
 
@@ -23,11 +27,47 @@ wxString TranslateText(const wxString& english);
 // text has none, the translation of the alternative (or the alternative
 // itself when it is empty).
 wxString TranslateTextOr(const wxString& text, const wxString& alternative);
-// Fills the placeholders of a translated text ("%s") with one text. The
-// placeholders are read by the base library's positional formatter, so a
-// translation with an unexpected placeholder shows nothing for it instead
-// of reading a missing argument.
-wxString FormatTranslated(const wxString& format, const wxString& text);
+// Fills the printf placeholders of a translated text ("%s", "%d",
+// "%2$s") with typed arguments; wxString arguments travel as UTF-8. A
+// placeholder without a fitting argument shows nothing.
+wxString FormatTranslatedArgs(const wxString& format, const FormatArg* args, size_t count);
+
+namespace translate_detail {
+// Keeps the UTF-8 form of a wxString argument alive for the call.
+struct HeldArg {
+    std::string text;
+    FormatArg arg;
+    bool isText = false;
+};
+inline HeldArg Hold(const wxString& text)
+{
+    HeldArg held;
+    held.text = text.utf8_str().data();
+    held.isText = true;
+    return held;
+}
+inline HeldArg Hold(const char* text)
+{
+    return Hold(wxString::FromUTF8(text ? text : ""));
+}
+template <class T>
+HeldArg Hold(const T& value)
+{
+    HeldArg held;
+    held.arg = FormatArg(value);
+    return held;
+}
+} // namespace translate_detail
+
+template <class... Args>
+wxString FormatTranslated(const wxString& format, const Args&... args)
+{
+    translate_detail::HeldArg held[] = {translate_detail::Hold(args)..., translate_detail::HeldArg()};
+    FormatArg list[sizeof...(Args) + 1];
+    for (size_t i = 0; i < sizeof...(Args); ++i)
+        list[i] = held[i].isText ? FormatArg(held[i].text.c_str()) : held[i].arg;
+    return FormatTranslatedArgs(format, list, sizeof...(Args));
+}
 
 int GetUILanguage();
 // Indices of 25 or more give "en_GB".

@@ -280,13 +280,17 @@ TEST(Languages, EveryLanguageCanBeDisplayed)
     EXPECT_FALSE(CanDisplayLanguage(25));
 }
 
-TEST(FormatTranslated, FillsTheTextAndIgnoresForeignPlaceholders)
+TEST(FormatTranslated, FillsPrintfPlaceholdersInEitherOrder)
 {
     EXPECT_EQ(FormatTranslated("Visit %s website", "Kanovel"), "Visit Kanovel website");
     EXPECT_EQ(FormatTranslated(wxString::FromUTF8("%s ändern"), wxString::FromUTF8("Größe")),
               wxString::FromUTF8("Größe ändern"));
-    // A placeholder that names a second argument shows nothing.
-    EXPECT_EQ(FormatTranslated("%s and %1s", "one"), "one and ");
+    // A translation may reorder the arguments with numbered placeholders.
+    EXPECT_EQ(FormatTranslated("Please install %2$s using the %1$s Setup.", wxString("Suite"), wxString("Tool")),
+              "Please install Tool using the Suite Setup.");
+    EXPECT_EQ(FormatTranslated("%d of %d", 3, 7), "3 of 7");
+    // A placeholder without an argument shows nothing.
+    EXPECT_EQ(FormatTranslated("%s and %s", "one"), "one and ");
 }
 
 } // namespace
