@@ -26,10 +26,12 @@ public:
 
     // Frees the format library's state and, for a writer that has not
     // failed, finishes the file. Close calls it at most once per use of the
-    // object. In the failed state (IsFailed) an implementation must only
-    // free its library state: it must not finish the file or write
-    // metadata. The image description is still present during the call.
-    // A writer answers false when finishing the file failed.
+    // object, also for an object whose header was never read or written
+    // (a probed reader, a writer whose Open refused the image), so it frees
+    // only what exists. In the failed state (IsFailed) an implementation
+    // must only free its library state: it must not finish the file or
+    // write metadata. A writer's image description is still present during
+    // the call. A writer answers false when finishing the file failed.
     virtual bool Release() { return true; }
 
     // Readers: frees the description and the row buffer, leaves the file
