@@ -11,5 +11,8 @@
 #define AMP_EXIV2_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wdeprecated-declarations\"")
 #define AMP_EXIV2_END _Pragma("GCC diagnostic pop")
 
-// Makes Exiv2 quiet and its XMP toolkit thread-safe; safe to call often.
+// Makes Exiv2 quiet and its XMP toolkit thread-safe; safe to call often,
+// also after ShutdownExiv2.
 void InitExiv2();
+// Ends the XMP toolkit (at exit, when no metadata is in use any more).
+void ShutdownExiv2();

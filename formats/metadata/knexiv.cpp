@@ -32,14 +32,31 @@ std::string RationalText(double resolution)
 
 } // namespace
 
+namespace {
+
+std::mutex g_exiv2StateLock;
+bool g_bExiv2Ready = false;
+
+} // namespace
+
 void InitExiv2()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Exiv2 would otherwise print warnings about odd files to stderr.
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(XmpToolkitLock, nullptr);
-    });
+    std::lock_guard<std::mutex> guard(g_exiv2StateLock);
+    if (g_bExiv2Ready)
+        return;
+    // Exiv2 would otherwise print warnings about odd files to stderr.
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize(XmpToolkitLock, nullptr);
+    g_bExiv2Ready = true;
+}
+
+void ShutdownExiv2()
+{
+    std::lock_guard<std::mutex> guard(g_exiv2StateLock);
+    if (!g_bExiv2Ready)
+        return;
+    Exiv2::XmpParser::terminate();
+    g_bExiv2Ready = false;
 }
 
 knMetadata* CreateMetadata()

@@ -1,0 +1,7 @@
+#include "formats/codecsettings.h"
+
+CodecSettings& GetCodecSettings()
+{
+    static CodecSettings settings;
+    return settings;
+}

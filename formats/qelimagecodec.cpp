@@ -1,0 +1,34 @@
+#include "formats/qelimagecodec.h"
+
+#include "foundation/pixelformat.h"
+
+namespace {
+
+const PixelFormat kAcceptedFormats[] = {PixelFormat(19), PixelFormat(20), PixelFormat(21), PixelFormat(22)};
+
+} // namespace
+
+FormatDecoder* QelImageCodec::CreateDecoder() const
+{
+    return new QelImageDecoder;
+}
+
+FormatEncoder* QelImageCodec::CreateEncoder() const
+{
+    return new QelImageEncoder;
+}
+
+FormatCodec* CreateQelImageCodec()
+{
+    return new QelImageCodec;
+}
+
+int QelImageEncoder::GetFormatCount() const
+{
+    return static_cast<int>(sizeof(kAcceptedFormats) / sizeof(kAcceptedFormats[0]));
+}
+
+const PixelFormat* QelImageEncoder::GetFormats() const
+{
+    return kAcceptedFormats;
+}

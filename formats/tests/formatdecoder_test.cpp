@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/tests/fakecodecs.h"
+#include "foundation/memfile.h"
+
+namespace {
+
+const FakeFormat kFake{"Fake", "fak", "FAKE", "FK"};
+
+class FormatDecoderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeStats::Reset();
+        ClearLastCodecMessage();
+    }
+    void TearDown() override { CloseAll(); }
+
+    void CloseAll()
+    {
+        DeleteDecoder(&m_decoder);
+        if (m_file)
+            m_file->Close();
+        m_file = nullptr;
+    }
+
+    // A reader on a stream holding the bytes, put at `offset`.
+    FormatDecoder* OpenOn(const std::string& bytes, int64_t offset = 0)
+    {
+        m_file = MemFile::CreateEmpty();
+        m_file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        m_file->Seek(offset, QelFile::kFromStart);
+        m_decoder = m_codec.CreateDecoderFor(m_file);
+        return m_decoder;
+    }
+
+    FakeCodec m_codec{kFake};
+    QelFile* m_file = nullptr;
+    FormatDecoder* m_decoder = nullptr;
+};
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int v : values)
+        bytes += static_cast<char>(v);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(FormatDecoderTest, RowsComeInOrderAndStopAfterTheLast)
+{
+    // 2 x 2 pixels of "24 bit RGB" (index 20).
+    const std::string rows = Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    ASSERT_TRUE(OpenOn(FakeFileBytes("FK", 2, 2, 20, rows)));
+    ASSERT_TRUE(m_decoder->Open());
+    EXPECT_EQ(m_decoder->GetState(), FormatBase::kStateReady);
+    ASSERT_NE(m_decoder->GetImageInfo(), nullptr);
+    EXPECT_EQ(m_decoder->GetImageInfo()->GetWidth(), 2);
+    EXPECT_DOUBLE_EQ(m_decoder->GetImageInfo()->GetHorizontalDpi(), 96.0);
+
+    ScanLine line(2, PixelFormat(20), nullptr, nullptr);
+    ASSERT_TRUE(m_decoder->ReadNextLine(line));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.GetDataConst()), 6), rows.substr(0, 6));
+    ASSERT_TRUE(m_decoder->ReadNextLine(line));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.GetDataConst()), 6), rows.substr(6, 6));
+
+    // Past the last row: false, and the stream is not touched.
+    const int64_t position = m_file->Tell();
+    EXPECT_FALSE(m_decoder->ReadNextLine(line));
+    EXPECT_EQ(m_file->Tell(), position);
+    EXPECT_EQ(m_decoder->GetCurrentRow(), 2);
+
+    m_decoder->Close();
+    EXPECT_EQ(m_decoder->GetState(), FormatBase::kStateClosed);
+    EXPECT_EQ(m_decoder->GetImageInfo(), nullptr);
+    EXPECT_EQ(m_decoder->GetRowBuffer(), nullptr);
+    EXPECT_EQ(FakeStats::Get().decoderReleases, 1);
+}
+
+TEST_F(FormatDecoderTest, ReadNextLineConvertsToTheLinesFormat)
+{
+    // One row of two pixels; the expected bytes follow from the memory
+    // orders: 20 holds blue, green, red, 19 red, green, blue, 22 blue,
+    // green, red, alpha; a palette entry is in the layout of 22.
+    const std::string palette = [] {
+        std::string entries(256 * 4, '\0');
+        const std::string first = Bytes({10, 20, 30, 255});
+        const std::string second = Bytes({40, 50, 60, 128});
+        entries.replace(0, 4, first);
+        entries.replace(4, 4, second);
+        return entries;
+    }();
+    struct Case {
+        const char* why;
+        int fileFormat;
+        std::string fileBytes;
+        int lineFormat;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"same format, read straight", 20, Bytes({1, 2, 3, 4, 5, 6}), 20, Bytes({1, 2, 3, 4, 5, 6})},
+        {"24 bit RGB into 24 bit BGR swaps bytes", 20, Bytes({1, 2, 3, 4, 5, 6}), 19, Bytes({3, 2, 1, 6, 5, 4})},
+        {"24 bit BGR into 24 bit RGB", 19, Bytes({1, 2, 3, 4, 5, 6}), 20, Bytes({3, 2, 1, 6, 5, 4})},
+        {"gray into 32 bit ARGB", 10, Bytes({7, 200}), 22, Bytes({7, 7, 7, 255, 200, 200, 200, 255})},
+        {"paletted through the palette", 5, palette + Bytes({1, 0}), 22,
+         Bytes({40, 50, 60, 128, 10, 20, 30, 255})},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(OpenOn(FakeFileBytes("FK", 2, 1, c.fileFormat, c.fileBytes))) << c.why;
+        ASSERT_TRUE(m_decoder->Open()) << c.why;
+        ScanLine line(2, PixelFormat(c.lineFormat), nullptr, nullptr);
+        ASSERT_TRUE(m_decoder->ReadNextLine(line)) << c.why;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.GetDataConst()), c.expected.size()), c.expected)
+            << c.why;
+        CloseAll();
+    }
+}
+
+TEST_F(FormatDecoderTest, ALineNarrowerThanTheImageIsRefused)
+{
+    ASSERT_TRUE(OpenOn(FakeFileBytes("FK", 4, 1, 10, Bytes({1, 2, 3, 4}))));
+    ASSERT_TRUE(m_decoder->Open());
+    ScanLine narrow(2, PixelFormat(10), nullptr, nullptr);
+    EXPECT_FALSE(m_decoder->ReadNextLine(narrow));
+    EXPECT_EQ(m_decoder->GetCurrentRow(), 1);
+}
+
+TEST_F(FormatDecoderTest, AFailedOpenClosesTheReaderOnce)
+{
+    // A truncated header.
+    ASSERT_TRUE(OpenOn(std::string("FK") + '\x02'));
+    EXPECT_FALSE(m_decoder->Open());
+    EXPECT_EQ(m_decoder->GetState(), FormatBase::kStateFailed);
+    EXPECT_EQ(m_decoder->GetImageInfo(), nullptr);
+    EXPECT_STREQ(GetLastCodecMessage().c_str(), "File truncated");
+    // Deleting closes again, which must not release the library twice.
+    DeleteDecoder(&m_decoder);
+    EXPECT_EQ(FakeStats::Get().decoderReleases, 1);
+}
+
+TEST_F(FormatDecoderTest, ProbingLeavesThePositionAndReportsNothing)
+{
+    static int errors = 0;
+    errors = 0;
+    SetCodecErrorCallback([](const char*) { ++errors; });
+    struct Case {
+        std::string bytes;
+        bool recognised;
+    };
+    const Case cases[] = {
+        {"xxxFK\x01\x01\x0a" "A", true},
+        {"xxxGIF89a", false},
+        {"xxxF", false},  // shorter than the signature
+        {"xxx", false},   // nothing at the position
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(OpenOn(c.bytes, 3));
+        EXPECT_EQ(m_decoder->ProbeHeader(), c.recognised) << c.bytes;
+        EXPECT_EQ(m_file->Tell(), 3) << c.bytes;
+        EXPECT_TRUE(m_decoder->GetReportErrors());
+        EXPECT_EQ(m_decoder->GetState(), FormatBase::kStateOpened);
+        CloseAll();
+    }
+    SetCodecErrorCallback(nullptr);
+    EXPECT_EQ(errors, 0);
+    EXPECT_STREQ(GetLastCodecMessage().c_str(), "");
+}
+
+TEST_F(FormatDecoderTest, SetImageInfoMarksAlphaAsAssociatedWhileUnknown)
+{
+    ASSERT_TRUE(OpenOn(""));
+    m_decoder->ResetImageInfo();
+    m_decoder->SetImageInfo(3, 2, PixelFormat(22), 72, 150);
+    ImageInfo* info = m_decoder->GetImageInfo();
+    EXPECT_EQ(info->GetAlphaCode(), ImageInfo::kAlphaAssociated);
+    EXPECT_DOUBLE_EQ(info->GetVerticalDpi(), 150.0);
+
+    info->SetAlphaCode(ImageInfo::kAlphaUnassociated);
+    m_decoder->SetImageInfo(3, 2, PixelFormat(22), 72, 72);
+    EXPECT_EQ(info->GetAlphaCode(), ImageInfo::kAlphaUnassociated);
+
+    m_decoder->ResetImageInfo();
+    m_decoder->SetImageInfo(3, 2, PixelFormat(19), 72, 72);
+    EXPECT_EQ(m_decoder->GetImageInfo()->GetAlphaCode(), ImageInfo::kAlphaUnknown);
+}

@@ -1,0 +1,17 @@
+// Converts one image file into another through the codec layer, the way the
+// application saves: the reader is found by the input's content, the writer
+// by the output's extension, rows are converted to the writer's closest
+// pixel format, and the ICC profile and metadata travel in the writer's copy
+// of the image description. The output is written to the output name
+// followed by ".part" and renamed at the end; after a failure the part file
+// is removed and an existing output stays as it was.
+#pragma once
+
+#include "foundation/qelstring.h"
+
+// False with the reason in `message` (the codec layer's last message on a
+// line of its own when it has one).
+bool ConvertImageFile(const char* inputPath, const char* outputPath, string& message);
+
+// The text after the last dot of the path's last part, or "".
+string OutputExtension(const char* path);
