@@ -38,6 +38,24 @@ void Palette::CopyEntriesFrom(const Palette& other)
     QelMemCopy(m_entries, other.m_entries, static_cast<size_t>(count) * m_bytesPerEntry);
 }
 
+namespace {
+
+// Replaces an owned block by a copy of the bytes; false (the block kept)
+// when the copy cannot be allocated.
+bool ReplaceWithCopy(uint8_t*& block, uint32_t& blockSize, const void* data, uint32_t size)
+{
+    auto* copy = static_cast<uint8_t*>(QelAlloc(size));
+    if (!copy)
+        return false;
+    QelMemCopy(copy, data, size);
+    QelFree(block);
+    block = copy;
+    blockSize = size;
+    return true;
+}
+
+} // namespace
+
 // ------------------------------------------------------------- IccProfile
 
 IccProfile::~IccProfile()
@@ -47,13 +65,8 @@ IccProfile::~IccProfile()
 
 bool IccProfile::Set(const void* data, uint32_t size, const char* name)
 {
-    auto* copy = static_cast<uint8_t*>(QelAlloc(size));
-    if (!copy)
+    if (!ReplaceWithCopy(m_data, m_size, data, size))
         return false;
-    QelMemCopy(copy, data, size);
-    QelFree(m_data);
-    m_data = copy;
-    m_size = size;
     m_name = (name && *name) ? name : "ICC Color Profile";
     return true;
 }
@@ -67,14 +80,7 @@ PhotoshopResources::~PhotoshopResources()
 
 bool PhotoshopResources::Set(const void* data, uint32_t size)
 {
-    auto* copy = static_cast<uint8_t*>(QelAlloc(size));
-    if (!copy)
-        return false;
-    QelMemCopy(copy, data, size);
-    QelFree(m_data);
-    m_data = copy;
-    m_size = size;
-    return true;
+    return ReplaceWithCopy(m_data, m_size, data, size);
 }
 
 // --------------------------------------------------------- BasicImageInfo

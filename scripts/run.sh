@@ -4,13 +4,8 @@
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-cd "$ROOT"
-
-"$ROOT/scripts/install-deps.sh"
-
-JOBS=$(nproc 2>/dev/null || echo 4)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel "$JOBS"
+scripts_dir="$ROOT/scripts"
+"$scripts_dir/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 APP="$ROOT/build/app/ampliora"
 if [ -x "$APP" ]; then
