@@ -1,6 +1,7 @@
 #include "tools/imgconv/registercodecs.h"
 
 #include "formats/codecregistry.h"
+#include "formats/pngcodec.h"
 #include "formats/qelimagecodec.h"
 
 void RegisterAllCodecs()
@@ -12,7 +13,7 @@ void RegisterAllCodecs()
     // TIFF:
     // RegisterCodec(&CreateTifCodec);
     // PNG:
-    // RegisterCodec(&CreatePngCodec);
+    RegisterCodec(&CreatePngCodec);
     // JPEG:
     // RegisterCodec(&CreateJpgCodec);
     // BMP:

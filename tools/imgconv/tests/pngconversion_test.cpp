@@ -1,0 +1,138 @@
+// PNG files through the conversion driver with the real codecs: the colour
+// profile, resolution and pixels of a file made by ImageMagick survive
+// PNG -> PNG, and a damaged file fails with the reason.
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "formats/codecregistry.h"
+#include "foundation/tests/tempfolder.h"
+#include "tools/imgconv/imageconverter.h"
+#include "tools/imgconv/registercodecs.h"
+
+namespace {
+
+int RunTool(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+std::string ToolOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string SrgbProfile()
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(profile, &bytes[0], &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// The chunk types of a PNG file, in order, separated by blanks, and the
+// data of the first chunk of `wanted` type.
+std::string ChunkTypes(const std::string& file, const std::string& wanted, std::string& data)
+{
+    std::string types;
+    data.clear();
+    size_t at = 8;
+    while (at + 12 <= file.size()) {
+        const uint32_t length = (static_cast<uint32_t>(static_cast<uint8_t>(file[at])) << 24) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(file[at + 1])) << 16) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(file[at + 2])) << 8) |
+                                static_cast<uint8_t>(file[at + 3]);
+        const std::string type = file.substr(at + 4, 4);
+        if (type == wanted && data.empty())
+            data = file.substr(at + 8, length);
+        types += (types.empty() ? "" : " ") + type;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return types;
+}
+
+class PngConversionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShutdownCodecs();
+        RegisterAllCodecs();
+        ASSERT_TRUE(m_folder.IsValid());
+    }
+    void TearDown() override { ShutdownCodecs(); }
+
+    bool Convert(const std::string& input, const std::string& output)
+    {
+        string message;
+        const bool ok = ConvertImageFile(input.c_str(), output.c_str(), message);
+        m_message = message.c_str();
+        return ok;
+    }
+
+    TempFolder m_folder;
+    std::string m_message;
+};
+
+} // namespace
+
+TEST_F(PngConversionTest, AnSrgbProfileResolutionAndPixelsSurvivePngToPng)
+{
+    const std::string srgb = SrgbProfile();
+    const std::string icc = m_folder.File("srgb.icc");
+    const std::string raw = m_folder.File("pixels.raw");
+    const std::string source = m_folder.File("source.png");
+    const std::string output = m_folder.File("copy.png");
+    WriteBytes(icc, srgb);
+    std::string pixels;
+    for (int i = 0; i < 7 * 5 * 4; ++i)
+        pixels += static_cast<char>(i * 37 + 11);
+    WriteBytes(raw, pixels);
+    ASSERT_EQ(0, RunTool("/usr/bin/convert -size 7x5 -depth 8 rgba:'" + raw + "' -profile '" + icc +
+                         "' -units PixelsPerInch -density 240x120 PNG32:'" + source + "'"));
+    ASSERT_EQ(ToolOutput("/usr/bin/convert '" + source + "' icc:-"), srgb) << "the fixture carries no profile";
+
+    ASSERT_TRUE(Convert(source, output)) << m_message;
+    EXPECT_FALSE(std::filesystem::exists(output + ".part"));
+    EXPECT_EQ(ToolOutput("/usr/bin/convert '" + output + "' icc:-"), srgb);
+    EXPECT_EQ(ToolOutput("/usr/bin/convert '" + output + "' -depth 8 rgba:-"),
+              ToolOutput("/usr/bin/convert '" + source + "' -depth 8 rgba:-"));
+    // 240 and 120 dpi both ways: 9449 and 4724 pixels per metre.
+    std::string sourcePhys, outputPhys;
+    ChunkTypes(ReadBytes(source), "pHYs", sourcePhys);
+    ASSERT_EQ(sourcePhys, std::string("\0\0\x24\xe9\0\0\x12\x74\x01", 9));
+    // The profile alone describes the colours.
+    EXPECT_EQ(ChunkTypes(ReadBytes(output), "pHYs", outputPhys), "IHDR iCCP pHYs IDAT IEND");
+    EXPECT_EQ(outputPhys, sourcePhys);
+}
+
+TEST_F(PngConversionTest, ATruncatedPngFailsWithTheReasonAndLeavesNoOutput)
+{
+    const std::string source = m_folder.File("source.png");
+    const std::string cut = m_folder.File("cut.png");
+    const std::string output = m_folder.File("copy.png");
+    ASSERT_EQ(0, RunTool("/usr/bin/convert -size 64x48 gradient:red-blue PNG24:'" + source + "'"));
+    // Cut 40 bytes into the image data.
+    const size_t data = ReadBytes(source).find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    WriteBytes(cut, ToolOutput("head -c " + std::to_string(data + 40) + " '" + source + "'"));
+    EXPECT_FALSE(Convert(cut, output));
+    EXPECT_NE(m_message.find("File truncated"), std::string::npos) << m_message;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_FALSE(std::filesystem::exists(output + ".part"));
+}
