@@ -1,15 +1,17 @@
 #include "tools/imgconv/registercodecs.h"
 
 #include "formats/codecregistry.h"
+#include "formats/gifcodec.h"
 #include "formats/pngcodec.h"
 #include "formats/qelimagecodec.h"
+#include "formats/rawcodec.h"
 
 void RegisterAllCodecs()
 {
     // One line per codec, in this order; a codec not yet written keeps its
     // line commented out.
     // Camera RAW:
-    // RegisterCodec(&CreateRawCodec);
+    RegisterCodec(&CreateRawCodec);
     // TIFF:
     // RegisterCodec(&CreateTifCodec);
     // PNG:
@@ -21,7 +23,7 @@ void RegisterAllCodecs()
     // TGA:
     // RegisterCodec(&CreateTgaCodec);
     // GIF:
-    // RegisterCodec(&CreateGifCodec);
+    RegisterCodec(&CreateGifCodec);
     // In-memory images (hidden, never chosen by an output name):
     RegisterCodec(&CreateQelImageCodec);
 }

@@ -26,4 +26,17 @@ grep -qx "imgconv: Unrecognized file format" "$dir/err" || fail "garbage: messag
 [ $? -eq 1 ] || fail "missing input: exit code"
 grep -qxF "imgconv: Could not open file '$dir/missing%s.png'." "$dir/err" || fail "missing input: message"
 
+# A GIF under another name is read by its content; GIF cannot be written.
+/usr/bin/convert -size 8x6 gradient:red-blue "gif:$dir/picture.jpg" || fail "no ImageMagick"
+"$prog" "$dir/picture.jpg" "$dir/out.gif" 2>"$dir/err"
+[ $? -eq 1 ] || fail "gif output: exit code"
+grep -qxF "imgconv: Unable to find a suitable codec for format 'gif'" "$dir/err" || fail "gif output: message"
+
+# A GIF cut inside its screen description cannot be opened.
+head -c 10 "$dir/picture.jpg" >"$dir/cut.gif"
+"$prog" "$dir/cut.gif" "$dir/out.gif" 2>"$dir/err"
+[ $? -eq 1 ] || fail "cut gif: exit code"
+grep -qxF "imgconv: Could not open file '$dir/cut.gif'." "$dir/err" || fail "cut gif: message"
+grep -qx "Unknown error" "$dir/err" || fail "cut gif: codec message"
+
 echo "imgconv command line: ok"
