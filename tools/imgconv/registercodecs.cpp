@@ -1,6 +1,7 @@
 #include "tools/imgconv/registercodecs.h"
 
 #include "formats/codecregistry.h"
+#include "formats/jpgcodec.h"
 #include "formats/qelimagecodec.h"
 
 void RegisterAllCodecs()
@@ -14,7 +15,7 @@ void RegisterAllCodecs()
     // PNG:
     // RegisterCodec(&CreatePngCodec);
     // JPEG:
-    // RegisterCodec(&CreateJpgCodec);
+    RegisterCodec(&CreateJpgCodec);
     // BMP:
     // RegisterCodec(&CreateBmpCodec);
     // TGA:
