@@ -14,6 +14,11 @@ constexpr char kIccIdentifier[] = "ICC_PROFILE";
 constexpr uint32_t kIccIdentifierBytes = 12;
 // The most a marker's data can hold: its 16-bit length counts itself.
 constexpr unsigned int kLargestMarkerData = 0xFFFF - 2;
+// The metadata library, which rewrites our files after libjpeg, reads each
+// marker's data as beginning with a 4-byte size and drops a last marker
+// with fewer bytes: 65520 bytes split as 65519 + 1 would come out one byte
+// short. The last marker therefore always carries at least this many.
+constexpr uint32_t kSmallestLastPiece = 4;
 
 } // namespace
 
@@ -93,7 +98,10 @@ bool WriteIccProfile(jpeg_compress_struct* compress, const uint8_t* data, uint32
 
     uint32_t remaining = size;
     for (uint32_t sequence = 1; sequence <= markers; ++sequence) {
-        const uint32_t piece = remaining < kIccBytesPerMarker ? remaining : kIccBytesPerMarker;
+        uint32_t piece = remaining < kIccBytesPerMarker ? remaining : kIccBytesPerMarker;
+        const uint32_t rest = remaining - piece;
+        if (rest > 0 && rest < kSmallestLastPiece)
+            piece -= kSmallestLastPiece - rest;
         jpeg_write_m_header(compress, kIccMarkerCode, piece + kIccMarkerHeaderBytes);
         for (uint32_t i = 0; i < kIccIdentifierBytes; ++i)
             jpeg_write_m_byte(compress, kIccIdentifier[i]);

@@ -36,6 +36,7 @@ bool ReadIccProfile(jpeg_decompress_struct* decompress, uint8_t** data, uint32_t
 uint32_t CountIccMarkers(uint32_t size);
 
 // Writes the profile as APP2 markers, after jpeg_start_compress and before
-// the first row. A profile that does not fit into kIccMaxMarkers markers
+// the first row: full markers and the rest in the last one, which takes a
+// few bytes from the one before when it would otherwise hold fewer than 4. A profile that does not fit into kIccMaxMarkers markers
 // is left out (false); the image itself is not affected.
 bool WriteIccProfile(jpeg_compress_struct* compress, const uint8_t* data, uint32_t size);

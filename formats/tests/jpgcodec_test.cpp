@@ -186,7 +186,13 @@ TEST_P(JpgRoundTripTest, OurReaderAndImageMagickSeeWhatWasWritten)
 
 INSTANTIATE_TEST_SUITE_P(AcceptedFormatsAndWidths, JpgRoundTripTest,
                          testing::Combine(testing::Values(10, 19, PixelFormatCmyk8.GetCode(), 23),
-                                          testing::Values(1, 3, 7)));
+                                          testing::Values(1, 3, 7)),
+                         [](const testing::TestParamInfo<RoundTripCase>& info) {
+                             const int code = std::get<0>(info.param);
+                             return (code == PixelFormatCmyk8.GetCode() ? std::string("Cmyk8")
+                                                                         : "Index" + std::to_string(code)) +
+                                    "Width" + std::to_string(std::get<1>(info.param));
+                         });
 
 
 // ---------------------------------------------------------------- reading
@@ -345,6 +351,7 @@ TEST_F(JpgCodecTest, TwoComponentsAreAnUnknownImageType)
 struct IccSizeCase {
     uint32_t size;
     int markers;    // 0: too large, left out
+    bool metadata;  // the metadata library rewrites the file afterwards
 };
 
 class JpgIccSizeTest : public JpgCodecTest, public testing::WithParamInterface<IccSizeCase> {};
@@ -355,7 +362,15 @@ TEST_P(JpgIccSizeTest, ProfileSplitIntoMarkersComesBackByteExact)
     Picture picture = Pattern(PixelFormat(19), 4, 4);
     picture.icc = PaddedProfile(SrgbProfile(), c.size);
     const std::string path = folder.File("icc.jpg");
-    ASSERT_TRUE(WriteJpeg(path, picture));
+    knExiv* metadata = nullptr;
+    if (c.metadata) {
+        metadata = new knExiv;
+        metadata->GetData()->exif["Exif.Image.Make"] = "TestMaker";
+    }
+    ASSERT_TRUE(WriteJpeg(path, picture, metadata));
+    if (c.metadata) {
+        ASSERT_EQ(ExifTool(path, "Make"), "TestMaker");
+    }
 
     const std::string file = ReadBytes(path);
     EXPECT_EQ(CountIccSegments(file), c.markers);
@@ -374,10 +389,17 @@ TEST_P(JpgIccSizeTest, ProfileSplitIntoMarkersComesBackByteExact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, JpgIccSizeTest,
-                         testing::Values(IccSizeCase{3000, 1}, IccSizeCase{kIccBytesPerMarker, 1},
-                                         IccSizeCase{kIccBytesPerMarker + 1, 2},
-                                         IccSizeCase{kIccBytesPerMarker * kIccMaxMarkers, 255},
-                                         IccSizeCase{kIccBytesPerMarker * kIccMaxMarkers + 1, 0}));
+                         testing::Values(IccSizeCase{3000, 1, false}, IccSizeCase{kIccBytesPerMarker, 1, false},
+                                         IccSizeCase{kIccBytesPerMarker + 1, 2, false},
+                                         IccSizeCase{kIccBytesPerMarker + 1, 2, true},
+                                         IccSizeCase{kIccBytesPerMarker + 3, 2, true},
+                                         IccSizeCase{2 * kIccBytesPerMarker + 2, 3, true},
+                                         IccSizeCase{kIccBytesPerMarker * kIccMaxMarkers, 255, false},
+                                         IccSizeCase{kIccBytesPerMarker * kIccMaxMarkers + 1, 0, false}),
+                         [](const testing::TestParamInfo<IccSizeCase>& info) {
+                             return "Bytes" + std::to_string(info.param.size) +
+                                    (info.param.metadata ? "WithMetadata" : "");
+                         });
 
 TEST_F(JpgCodecTest, ProfileMustFitThePixelFormat)
 {
@@ -613,6 +635,308 @@ TEST_F(JpgBadInputTest, EndlessScansAreRefused)
     };
     EXPECT_TRUE(ReadBytesAsJpeg(repeated(20)).opened);
     EXPECT_FALSE(ReadBytesAsJpeg(repeated(1500)).opened);
+}
+
+
+// ---------------------------------------------------------------- writing
+
+// Pixels without structure: JPEG cannot compress them much.
+Picture Noise(const PixelFormat& format, int32_t width, int32_t height)
+{
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.format = format;
+    uint32_t state = 99;
+    const size_t bytes = static_cast<size_t>(width) * height * format.GetBytesPerPixel();
+    for (size_t i = 0; i < bytes; ++i) {
+        state = state * 1103515245u + 12345u;
+        picture.rows += static_cast<char>(state >> 24);
+    }
+    return picture;
+}
+
+bool EndsWithEndOfImage(const std::string& bytes)
+{
+    return bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\xFF\xD9") == 0;
+}
+
+// A file on disk that stores at most `capacity` bytes, like a disk that
+// fills up, and that has a name (so that the writer could rewrite it).
+class LimitedFile : public QelFile {
+public:
+    LimitedFile(const std::string& path, uint64_t capacity)
+        : QelFile(kModeCreate), m_path(path), m_capacity(capacity),
+          m_inner(new wxQelFile(path.c_str(), kModeCreate))
+    {
+    }
+    uint32_t Read(void* destination, uint32_t count) override { return m_inner->Read(destination, count); }
+    uint32_t Write(const void* source, uint32_t count) override
+    {
+        const uint64_t room = m_stored < m_capacity ? m_capacity - m_stored : 0;
+        const uint32_t take = count < room ? count : static_cast<uint32_t>(room);
+        const uint32_t stored = m_inner->Write(source, take);
+        m_stored += stored;
+        return stored;
+    }
+    int64_t Tell() override { return m_inner->Tell(); }
+    int64_t Seek(int64_t offset, int whence) override { return m_inner->Seek(offset, whence); }
+
+protected:
+    void DoClose() override
+    {
+        m_inner->Close();
+        delete this;
+    }
+    const void* DoMap() override { return m_inner->Map(); }
+    void DoUnmap() override { m_inner->Unmap(); }
+    string DoGetFileName() override { return m_path.c_str(); }
+
+private:
+    std::string m_path;
+    uint64_t m_capacity;
+    uint64_t m_stored = 0;
+    QelFile* m_inner;
+};
+
+// The codec layer's callbacks, recorded.
+struct Callbacks {
+    static std::vector<std::string>& Errors()
+    {
+        static std::vector<std::string> errors;
+        return errors;
+    }
+    static std::vector<std::string>& Questions()
+    {
+        static std::vector<std::string> questions;
+        return questions;
+    }
+    static int& YesAnswers()
+    {
+        static int answers = 0;
+        return answers;
+    }
+    static void Error(const char* text) { Errors().push_back(text); }
+    static bool Retry(const char* text)
+    {
+        Questions().push_back(text);
+        return YesAnswers()-- > 0;
+    }
+    static void Install(int yesAnswers)
+    {
+        Errors().clear();
+        Questions().clear();
+        YesAnswers() = yesAnswers;
+        SetCodecErrorCallback(&Error);
+        SetCodecRetryCallback(&Retry);
+    }
+    static void Remove()
+    {
+        SetCodecErrorCallback(nullptr);
+        SetCodecRetryCallback(nullptr);
+    }
+};
+
+class JpgWriterTest : public JpgCodecTest {
+protected:
+    void TearDown() override { Callbacks::Remove(); }
+
+    // Opens the writer on the stream and writes up to `rows` rows; the
+    // result of the whole, including Close.
+    bool Write(QelFile* file, const Picture& picture, int rows, knMetadata* metadata = nullptr)
+    {
+        ImageInfo info;
+        info.Set(picture.width, picture.height, picture.format, picture.horizontalDpi, picture.verticalDpi);
+        info.SetMetadata(metadata);
+        JpgEncoder encoder;
+        bool ok = encoder.Open(file, info, 1.0, 1.0);
+        const uint64_t rowBytes = info.GetRowBytes();
+        for (int y = 0; ok && y < rows; ++y) {
+            ScanLine line(picture.width, picture.format,
+                          const_cast<char*>(picture.rows.data() + rowBytes * static_cast<uint64_t>(y)), nullptr);
+            ok = encoder.WriteLine(line);
+        }
+        const bool closed = encoder.Close();
+        return ok && closed;
+    }
+};
+
+TEST_F(JpgWriterTest, JfifDensityIsRoundedAndKeptWithinItsField)
+{
+    struct Case {
+        double horizontal, vertical;
+        const char* x;
+        const char* y;
+    };
+    const Case cases[] = {
+        {300.4, 150.6, "300", "151"},
+        {65534.6, 72, "65535", "72"},
+        {100000, 1e9, "65535", "65535"},
+    };
+    for (const Case& c : cases) {
+        Picture picture = Pattern(PixelFormat(10), 2, 2);
+        picture.horizontalDpi = c.horizontal;
+        picture.verticalDpi = c.vertical;
+        const std::string path = folder.File("density.jpg");
+        ASSERT_TRUE(WriteJpeg(path, picture));
+        EXPECT_EQ(ExifTool(path, "JFIF:ResolutionUnit"), "1");
+        EXPECT_EQ(ExifTool(path, "JFIF:XResolution"), c.x) << c.horizontal;
+        EXPECT_EQ(ExifTool(path, "JFIF:YResolution"), c.y) << c.vertical;
+    }
+}
+
+TEST_F(JpgWriterTest, TakesAtMost65500PixelsEachWay)
+{
+    Picture wide = Pattern(PixelFormat(19), 1, 1);
+    wide.width = 65500;
+    wide.height = 2;
+    wide.rows.assign(static_cast<size_t>(65500) * 2 * 3, '\x40');
+    const std::string path = folder.File("wide.jpg");
+    ASSERT_TRUE(WriteJpeg(path, wide));
+    Decoded read = ReadJpeg(path);
+    EXPECT_EQ(read.width, 65500);
+    EXPECT_EQ(read.rowsRead, 2);
+
+    wide.width = 65501;
+    wide.rows.assign(static_cast<size_t>(65501) * 2 * 3, '\x40');
+    ClearLastCodecMessage();
+    EXPECT_FALSE(WriteJpeg(path, wide));
+    EXPECT_STREQ(GetLastCodecMessage().c_str(), "Image is too large for image format");
+}
+
+TEST_F(JpgWriterTest, WriteErrorsAreReportedAndLeaveTheFileUnfinished)
+{
+    const Picture picture = Noise(PixelFormat(19), 128, 64);
+    struct Case {
+        const char* name;
+        uint64_t capacity;   // stored bytes before the disk is full
+    };
+    const Case cases[] = {{"nothing fits", 0}, {"full in a row", 6000}};
+    for (const Case& c : cases) {
+        Callbacks::Install(0);
+        ClearLastCodecMessage();
+        ScriptedFileLog log;
+        EXPECT_FALSE(Write(new ScriptedFile(log, ScriptedFile::FullAfter(c.capacity)), picture, 64)) << c.name;
+        // libjpeg's own message comes first, as the writer's table words it.
+        ASSERT_FALSE(Callbacks::Errors().empty()) << c.name;
+        EXPECT_EQ(Callbacks::Errors()[0], "File write error (disk full?)") << c.name;
+        EXPECT_STREQ(GetLastCodecMessage().c_str(), "File write error (disk full?)");
+        EXPECT_EQ(Callbacks::Questions(), std::vector<std::string>{"File write error (disk full?)"}) << c.name;
+        EXPECT_TRUE(log.closed) << c.name;
+        EXPECT_EQ(log.bytes.size(), c.capacity) << c.name;
+        EXPECT_FALSE(EndsWithEndOfImage(log.bytes)) << c.name;
+    }
+
+    // A device that is really full.
+    Callbacks::Install(0);
+    auto* full = new wxQelFile("/dev/full", QelFile::kModeCreate);
+    if (full->IsOpen()) {
+        EXPECT_FALSE(Write(full, picture, 64));
+        ASSERT_FALSE(Callbacks::Errors().empty());
+        EXPECT_EQ(Callbacks::Errors()[0], "File write error (disk full?)");
+    } else {
+        full->Close();
+    }
+}
+
+TEST_F(JpgWriterTest, ShortWriteIsRetriedWhenTheUserSaysSo)
+{
+    const Picture picture = Noise(PixelFormat(19), 128, 64);
+    bool first = true;
+    ScriptedFileLog log;
+    auto script = [&first](uint32_t asked, uint64_t) -> uint32_t {
+        if (!first)
+            return asked;
+        first = false;
+        return asked / 3;
+    };
+    Callbacks::Install(1);
+    EXPECT_TRUE(Write(new ScriptedFile(log, script), picture, 64));
+    EXPECT_EQ(Callbacks::Questions().size(), 1u);
+    EXPECT_TRUE(Callbacks::Errors().empty());
+    // The same file as one written without a hitch.
+    ScriptedFileLog plain;
+    EXPECT_TRUE(Write(new ScriptedFile(plain), picture, 64));
+    EXPECT_TRUE(EndsWithEndOfImage(log.bytes));
+    EXPECT_TRUE(log.bytes == plain.bytes);
+}
+
+TEST_F(JpgWriterTest, OnlyAWholeFileTakesTheMetadata)
+{
+    const Picture picture = Noise(PixelFormat(19), 128, 64);
+    struct Case {
+        const char* name;
+        uint64_t capacity;
+        int rows;
+        bool written;
+    };
+    const Case cases[] = {
+        {"whole", UINT64_MAX, 64, true},
+        {"disk full in a row", 6000, 64, false},
+        {"closed before the last row", UINT64_MAX, 20, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.File("metadata.jpg");
+        auto* metadata = new knExiv;
+        metadata->GetData()->exif["Exif.Image.Make"] = "TestMaker";
+        EXPECT_EQ(Write(new LimitedFile(path, c.capacity), picture, c.rows, metadata), c.written) << c.name;
+        const std::string bytes = ReadBytes(path);
+        EXPECT_EQ(EndsWithEndOfImage(bytes), c.written) << c.name;
+        EXPECT_EQ(ExifTool(path, "Make"), c.written ? "TestMaker" : "") << c.name;
+    }
+}
+
+TEST_F(JpgWriterTest, MetadataWrittenForEachKindOfOutput)
+{
+    char today[16] = {};
+    std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    std::strftime(today, sizeof today, "%Y:%m:%d", &local);
+
+    auto withIptcCity = [] {
+        auto* holder = new knExiv;
+        holder->GetData()->iptc["Iptc.Application2.City"] = "Lyon";
+        return holder;
+    };
+    auto withMake = [] {
+        auto* holder = new knExiv;
+        holder->GetData()->exif["Exif.Image.Make"] = "TestMaker";
+        return holder;
+    };
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        knMetadata* metadata;
+        const char* date;       // IPTC digitization date, "" none
+        const char* city;
+        const char* make;
+        const char* xResolution;  // Exif, "" none
+    };
+    const Case cases[] = {
+        // A CMYK file has no JFIF header: the date brings Exif with the
+        // resolution along.
+        {"CMYK without metadata", PixelFormatCmyk8, nullptr, today, "", "", "300"},
+        {"CMYK with IPTC", PixelFormatCmyk8, withIptcCity(), "", "Lyon", "", "300"},
+        {"RGB without metadata", PixelFormat(19), nullptr, "", "", "", ""},
+        {"gray with Exif", PixelFormat(10), withMake(), "", "", "TestMaker", "300"},
+    };
+    for (const Case& c : cases) {
+        Picture picture = Pattern(c.format, 6, 4);
+        picture.horizontalDpi = 300;
+        picture.verticalDpi = 300;
+        const std::string path = folder.File("kinds.jpg");
+        ASSERT_TRUE(WriteJpeg(path, picture, c.metadata)) << c.name;
+        EXPECT_EQ(ExifTool(path, "IPTC:DigitalCreationDate"), c.date) << c.name;
+        EXPECT_EQ(ExifTool(path, "IPTC:City"), c.city) << c.name;
+        EXPECT_EQ(ExifTool(path, "EXIF:Make"), c.make) << c.name;
+        EXPECT_EQ(ExifTool(path, "EXIF:XResolution"), c.xResolution) << c.name;
+        if (!*c.xResolution) {
+            EXPECT_EQ(Capture("exiftool -s -EXIF:all -IPTC:all -XMP:all " + Quoted(path)), "") << c.name;
+        }
+        Decoded read = ReadJpeg(path);
+        EXPECT_NEAR(read.horizontalDpi, 300, 0.01) << c.name;
+    }
 }
 
 } // namespace
