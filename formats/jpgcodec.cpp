@@ -310,46 +310,7 @@ bool JpgDecoder::ReadHeaderFull()
 
         double horizontalDpi = 0;
         double verticalDpi = 0;
-        const knMetadata* const exif = metadata;
-        {
-            const CodecSettings& settings = GetCodecSettings();
-            horizontalDpi = settings.defaultHorizontalDpi;
-            verticalDpi = settings.defaultVerticalDpi;
-            const double xDensity = m_decompress->X_density;
-            const double yDensity = m_decompress->Y_density;
-            int16_t unit = 0;
-            if (m_decompress->density_unit == 1) {
-                horizontalDpi = xDensity;
-                verticalDpi = yDensity;
-            } else if (m_decompress->density_unit == 2) {
-                horizontalDpi = xDensity * 2.54;
-                verticalDpi = yDensity * 2.54;
-            } else if (exif && exif->GetExifShort(kExifResolutionUnit, unit)) {
-                const double factor = unit == 3 ? 2.54 : 1.0;
-                float value = 0;
-                if (unit == 1 || unit == 2 || unit == 3) {
-                    if (exif->GetExifFloat(kExifXResolution, value))
-                        horizontalDpi = value * factor;
-                    if (exif->GetExifFloat(kExifYResolution, value))
-                        verticalDpi = value * factor;
-                }
-            } else {
-                if (xDensity > 1)
-                    horizontalDpi = xDensity;
-                if (yDensity > 1)
-                    verticalDpi = yDensity;
-            }
-            const bool horizontalUnknown = IsUnknownResolution(horizontalDpi);
-            const bool verticalUnknown = IsUnknownResolution(verticalDpi);
-            if (horizontalUnknown && verticalUnknown) {
-                horizontalDpi = settings.defaultHorizontalDpi;
-                verticalDpi = settings.defaultVerticalDpi;
-            } else if (horizontalUnknown) {
-                horizontalDpi = verticalDpi;
-            } else if (verticalUnknown) {
-                verticalDpi = horizontalDpi;
-            }
-        }
+        ReadResolution(metadata, horizontalDpi, verticalDpi);
 
         const PixelFormat format = components == 1 ? PixelFormat(10)
                                    : components == 4 ? PixelFormatCmyk8
@@ -374,6 +335,53 @@ bool JpgDecoder::ReadHeaderFull()
     delete metadata;
     m_bBroken = true;
     return false;
+}
+
+// Dots per inch from the JFIF density, else from the Exif resolution, else
+// the defaults; a missing direction takes the other one.
+void JpgDecoder::ReadResolution(const knMetadata* metadata, double& horizontalDpi, double& verticalDpi) const
+{
+    const CodecSettings& settings = GetCodecSettings();
+    horizontalDpi = settings.defaultHorizontalDpi;
+    verticalDpi = settings.defaultVerticalDpi;
+    const double xDensity = m_decompress->X_density;
+    const double yDensity = m_decompress->Y_density;
+    int16_t unit = 0;
+    if (m_decompress->density_unit == 1) {
+        horizontalDpi = xDensity;
+        verticalDpi = yDensity;
+    } else if (m_decompress->density_unit == 2) {
+        horizontalDpi = xDensity * 2.54;
+        verticalDpi = yDensity * 2.54;
+    } else if (metadata && metadata->GetExifShort(kExifResolutionUnit, unit)) {
+        // 1 no unit and 2 inches are taken as they are, 3 is centimetres;
+        // other units keep the defaults.
+        if (unit == 1 || unit == 2 || unit == 3) {
+            const double factor = unit == 3 ? 2.54 : 1.0;
+            float value = 0;
+            if (metadata->GetExifFloat(kExifXResolution, value))
+                horizontalDpi = value * factor;
+            if (metadata->GetExifFloat(kExifYResolution, value))
+                verticalDpi = value * factor;
+        }
+    } else {
+        // Without a unit the densities are often a pixel aspect (1:1).
+        if (xDensity > 1)
+            horizontalDpi = xDensity;
+        if (yDensity > 1)
+            verticalDpi = yDensity;
+    }
+
+    const bool horizontalUnknown = IsUnknownResolution(horizontalDpi);
+    const bool verticalUnknown = IsUnknownResolution(verticalDpi);
+    if (horizontalUnknown && verticalUnknown) {
+        horizontalDpi = settings.defaultHorizontalDpi;
+        verticalDpi = settings.defaultVerticalDpi;
+    } else if (horizontalUnknown) {
+        horizontalDpi = verticalDpi;
+    } else if (verticalUnknown) {
+        verticalDpi = horizontalDpi;
+    }
 }
 
 bool JpgDecoder::ReadLine(int row, ScanLine& line)

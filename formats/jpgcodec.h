@@ -15,6 +15,7 @@ struct jpeg_compress_struct;
 struct jpeg_decompress_struct;
 struct jpeg_error_mgr;
 struct JpgSourceManager;
+class knMetadata;
 
 class JpgCodec : public FormatCodec {
 public:
@@ -50,7 +51,7 @@ public:
 private:
     bool ReadHeaderProbe();
     bool ReadHeaderFull();
-    void ReadResolution(double& horizontalDpi, double& verticalDpi) const;
+    void ReadResolution(const knMetadata* metadata, double& horizontalDpi, double& verticalDpi) const;
     void DestroyLibrary();
 
     jpeg_error_mgr* m_errorManager = nullptr;
