@@ -2,6 +2,7 @@
 
 #include "formats/codecregistry.h"
 #include "formats/gifcodec.h"
+#include "formats/jpgcodec.h"
 #include "formats/pngcodec.h"
 #include "formats/qelimagecodec.h"
 #include "formats/rawcodec.h"
@@ -17,7 +18,7 @@ void RegisterAllCodecs()
     // PNG:
     RegisterCodec(&CreatePngCodec);
     // JPEG:
-    // RegisterCodec(&CreateJpgCodec);
+    RegisterCodec(&CreateJpgCodec);
     // BMP:
     // RegisterCodec(&CreateBmpCodec);
     // TGA:

@@ -1,0 +1,145 @@
+// JPEG to JPEG through the conversion driver with the real codecs: the
+// colour profile and the metadata of a file made by ImageMagick and exiftool
+// come through, with only what the new file changes (size, resolution, no
+// thumbnail), as exiftool sees it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "formats/codecregistry.h"
+#include "formats/tests/jpegtestsupport.h"
+#include "foundation/tests/tempfolder.h"
+#include "tools/imgconv/imageconverter.h"
+#include "tools/imgconv/registercodecs.h"
+
+using namespace jpegtest;
+
+namespace {
+
+// exiftool -j -G1 -n prints one "Group:Tag": value per line.
+std::map<std::string, std::string> ExifToolJson(const std::string& path)
+{
+    std::map<std::string, std::string> tags;
+    const std::string json = Capture("exiftool -j -G1 -n " + Quoted(path));
+    size_t start = 0;
+    while (start < json.size()) {
+        size_t end = json.find('\n', start);
+        if (end == std::string::npos)
+            end = json.size();
+        const std::string line = json.substr(start, end - start);
+        start = end + 1;
+        const size_t open = line.find('"');
+        const size_t separator = line.find("\": ");
+        if (open == std::string::npos || separator == std::string::npos || separator < open)
+            continue;
+        std::string value = line.substr(separator + 3);
+        if (!value.empty() && value.back() == ',')
+            value.pop_back();
+        tags[line.substr(open + 1, separator - open - 1)] = value;
+    }
+    return tags;
+}
+
+bool InGroup(const std::string& key, const char* group)
+{
+    return key.compare(0, std::string(group).size() + 1, std::string(group) + ":") == 0;
+}
+
+class JpegConversionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShutdownCodecs();
+        RegisterAllCodecs();
+        ASSERT_TRUE(folder.IsValid());
+    }
+    void TearDown() override { ShutdownCodecs(); }
+
+    TempFolder folder;
+};
+
+TEST_F(JpegConversionTest, ProfileAndMetadataSurviveWithTheNewSizeAndResolution)
+{
+    const std::string source = folder.File("source.jpg");
+    const std::string thumbnail = folder.File("thumbnail.jpg");
+    const std::string profilePath = folder.File("profile.icc");
+    // Two APP2 markers' worth. (exiftool splits it as 65519 + 11 bytes; with
+    // a last marker of fewer than 4 bytes the metadata library would stop
+    // reading the source's markers there and lose the comment behind it.)
+    const std::string profile = PaddedProfile(SrgbProfile(), 65530);
+    WriteBytes(profilePath, profile);
+    ASSERT_EQ(0, RunTool("/usr/bin/convert -size 96x64 gradient:red-blue -quality 95 -units PixelsPerInch"
+                         " -density 300 " + Quoted(source)));
+    ASSERT_EQ(0, RunTool("/usr/bin/convert -size 16x12 xc:green " + Quoted(thumbnail)));
+    // Exif states another resolution (in centimetres) and wrong pixel
+    // dimensions; the JFIF header's 300 dpi is what the reader takes.
+    ASSERT_EQ(0, RunTool("exiftool -q -overwrite_original"
+                         " -IFD0:Make=TestCam -IFD0:Model=Model-1"
+                         " -IFD0:XResolution=50 -IFD0:YResolution=50 -IFD0:ResolutionUnit=cm"
+                         " -ExifIFD:ExifImageWidth=999 -ExifIFD:ExifImageHeight=888"
+                         " '-ExifIFD:DateTimeOriginal=2024:05:06 07:08:09'"
+                         " -GPS:GPSLatitude=48.5 -GPS:GPSLatitudeRef=N"
+                         " -IPTC:Keywords=alpha -IPTC:Keywords=beta -IPTC:City=Lyon"
+                         " -XMP-dc:Title=Hello -XMP-tiff:XResolution=72 -XMP-exif:ExifImageWidth=999"
+                         " -Comment=Remark"
+                         " '-ThumbnailImage<=" + thumbnail + "' '-ICC_Profile<=" + profilePath + "' " +
+                         Quoted(source)));
+    ASSERT_EQ(CountIccSegments(ReadBytes(source)), 2);
+    ASSERT_FALSE(ExifTool(source, "ThumbnailLength").empty());
+
+    const std::string output = folder.File("output.jpg");
+    string message;
+    ASSERT_TRUE(ConvertImageFile(source.c_str(), output.c_str(), message)) << message.c_str();
+
+    // The profile, byte for byte, in two markers again.
+    EXPECT_EQ(CountIccSegments(ReadBytes(output)), 2);
+    EXPECT_TRUE(Capture("exiftool -b -ICC_Profile " + Quoted(output)) == profile);
+
+    std::map<std::string, std::string> before = ExifToolJson(source);
+    std::map<std::string, std::string> after = ExifToolJson(output);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+
+    // What the new file states of itself.
+    const std::map<std::string, std::string> changed = {
+        {"IFD0:XResolution", "300"},        {"IFD0:YResolution", "300"},
+        {"IFD0:ResolutionUnit", "2"},       {"ExifIFD:ExifImageWidth", "96"},
+        {"ExifIFD:ExifImageHeight", "64"},  {"XMP-tiff:XResolution", "300"},
+        {"XMP-exif:ExifImageWidth", "96"},
+    };
+    for (const auto& entry : changed)
+        EXPECT_EQ(after[entry.first], entry.second) << entry.first;
+
+    for (const auto& entry : before) {
+        const std::string& key = entry.first;
+        // The file itself (name, size, encoding, byte order), the writer's
+        // own JFIF header, exiftool's derived values, and the toolkit name
+        // that the metadata library puts into the XMP packet it rewrites.
+        if (key == "SourceFile" || InGroup(key, "System") || InGroup(key, "File") || InGroup(key, "ExifTool") ||
+            InGroup(key, "Composite") || InGroup(key, "JFIF") || key == "XMP-x:XMPToolkit" ||
+            changed.count(key))
+            continue;
+        if (InGroup(key, "IFD1")) {
+            // The thumbnail goes.
+            EXPECT_EQ(after.count(key), 0u) << key;
+            continue;
+        }
+        ASSERT_EQ(after.count(key), 1u) << key;
+        EXPECT_EQ(after[key], entry.second) << key;
+    }
+    for (const auto& entry : after) {
+        const std::string& key = entry.first;
+        if (InGroup(key, "System") || InGroup(key, "File") || InGroup(key, "ExifTool") ||
+            InGroup(key, "Composite") || InGroup(key, "JFIF"))
+            continue;
+        EXPECT_EQ(before.count(key), 1u) << "new in the output: " << key;
+    }
+    // Spot checks that the comparison saw the metadata at all.
+    EXPECT_EQ(after["IFD0:Make"], "\"TestCam\"");
+    EXPECT_EQ(after["IPTC:City"], "\"Lyon\"");
+    EXPECT_EQ(after["File:Comment"], "\"Remark\"");
+    EXPECT_EQ(after.count("IFD1:ThumbnailLength"), 0u);
+}
+
+} // namespace
