@@ -1,7 +1,9 @@
 #include "tools/imgconv/registercodecs.h"
 
+#include "formats/bmpcodec.h"
 #include "formats/codecregistry.h"
 #include "formats/qelimagecodec.h"
+#include "formats/tgacodec.h"
 
 void RegisterAllCodecs()
 {
@@ -16,9 +18,9 @@ void RegisterAllCodecs()
     // JPEG:
     // RegisterCodec(&CreateJpgCodec);
     // BMP:
-    // RegisterCodec(&CreateBmpCodec);
+    RegisterCodec(&CreateBmpCodec);
     // TGA:
-    // RegisterCodec(&CreateTgaCodec);
+    RegisterCodec(&CreateTgaCodec);
     // GIF:
     // RegisterCodec(&CreateGifCodec);
     // In-memory images (hidden, never chosen by an output name):
