@@ -44,7 +44,7 @@ inline std::string Bytes(std::initializer_list<int> values)
 // What a reader made of a file.
 struct DecodedImage {
     bool opened = false;
-    std::string openMessage;     // the last codec message after a failed Open
+    std::string openMessage;     // the last codec message after Open (errors and warnings)
     int width = 0;
     int height = 0;
     int formatIndex = 0;
@@ -76,9 +76,8 @@ inline DecodedImage DecodeBytes(const FormatCodec& codec, const std::string& byt
     file->Seek(0, QelFile::kFromStart);
     FormatDecoder* decoder = codec.CreateDecoderFor(file);
     result.opened = decoder->Open();
-    if (!result.opened) {
-        result.openMessage = GetLastCodecMessage().c_str();
-    } else {
+    result.openMessage = GetLastCodecMessage().c_str();
+    if (result.opened) {
         const ImageInfo& info = *decoder->GetImageInfo();
         result.width = info.GetWidth();
         result.height = info.GetHeight();
