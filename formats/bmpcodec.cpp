@@ -85,8 +85,7 @@ bool BmpDecoder::Release()
 
 bool BmpDecoder::SeekTo(int64_t position)
 {
-    const int64_t size = m_file->GetSize();
-    if (size >= 0 && position > size)
+    if (m_fileSize >= 0 && position > m_fileSize)
         return Report(kCodecError, "File truncated");
     if (!m_file->SeekChecked(position, QelFile::kFromStart))
         return Report(kCodecError, "File seek failure");
@@ -275,8 +274,7 @@ bool BmpDecoder::ReadFileRow(int row, uint8_t* destination)
 {
     const int64_t position = m_base + static_cast<int64_t>(m_pixelOffset) +
                              static_cast<int64_t>(row) * static_cast<int64_t>(m_stride);
-    const int64_t size = m_file->GetSize();
-    if (size >= 0 && position + static_cast<int64_t>(m_rowBytes) > size)
+    if (m_fileSize >= 0 && position + static_cast<int64_t>(m_rowBytes) > m_fileSize)
         return Report(kCodecError, "File truncated");
     if (!m_file->SeekChecked(position, QelFile::kFromStart))
         return Report(kCodecError, "File seek failure");
@@ -381,6 +379,7 @@ bool BmpDecoder::ReadHeader(int mode)
     m_base = m_file->Tell();
     if (m_base < 0)
         return Report(kCodecError, "File seek failure");
+    m_fileSize = m_file->GetSize();
 
     uint8_t head[18];
     if (!ReadFileBytes(m_file, head, sizeof(head)))

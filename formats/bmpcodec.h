@@ -54,6 +54,8 @@ private:
 
     // Where the file starts in the stream; offsets in the file count from it.
     int64_t m_base = 0;
+    // The stream's size, -1 when it cannot tell.
+    int64_t m_fileSize = -1;
     uint32_t m_headerSize = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;

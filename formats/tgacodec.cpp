@@ -299,7 +299,7 @@ bool TgaDecoder::Decode()
         }
     }
     if (badIndex)
-        Report(kCodecWarning, "Colour map index out of range");
+        Report(kCodecWarning, "Color map index out of range");
     return true;
 }
 

@@ -269,6 +269,12 @@ TEST(BmpReader, Rle8WithDeltasEarlyEndAndDroppedPixels)
     ASSERT_TRUE(topDown.opened) << topDown.openMessage;
     EXPECT_EQ(topDown.rows, std::vector<std::string>(bottomUp.rbegin(), bottomUp.rend()));
 
+    // An end-of-bitmap before the last row leaves the other rows 0.
+    DecodedImage early =
+        DecodeBytes(kCodec, File(40, 2, 3, 8, 1, {}, ColorPalette(256), Bytes({2, 5, 0, 0, 1, 6, 0, 1})).Build());
+    ASSERT_TRUE(early.opened) << early.openMessage;
+    EXPECT_EQ(early.rows, (std::vector<std::string>{Bytes({0, 0}), Bytes({6, 0}), Bytes({5, 5})}));
+
     // A delta past the last row ends the image like an end-of-bitmap.
     DecodedImage delta =
         DecodeBytes(kCodec, File(40, 2, 2, 8, 1, {}, ColorPalette(256), Bytes({2, 5, 0, 2, 0, 10})).Build());

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/bmpcodec.h"
 #include "formats/codecmessages.h"
+#include "formats/codecregistry.h"
 #include "formats/imageinfo.h"
 #include "formats/tgacodec.h"
 #include "formats/tests/codectesting.h"
@@ -170,7 +172,7 @@ TEST(TgaReader, ColourMapWithIdFieldAndFirstIndex)
     image = DecodeBytes(kCodec, outside.Build());
     ASSERT_TRUE(image.opened) << image.openMessage;
     EXPECT_EQ(image.rows, std::vector<std::string>{Bytes({0, 0, 0, 50, 60, 70, 0, 0, 0})});
-    EXPECT_EQ(image.openMessage, "Colour map index out of range");
+    EXPECT_EQ(image.openMessage, "Color map index out of range");
 
     // A 24-bit map.
     TgaFile map24 = file;
@@ -515,4 +517,41 @@ TEST_F(TgaImageMagickTest, EveryWriterFormatRoundTrips)
         EXPECT_EQ(ArgbRowsToRgba(back), expected);
         EXPECT_EQ(DecodeBytes(kCodec, written).formatIndex, picture.formatIndex);
     }
+}
+
+TEST(TgaAndBmpDetection, ContentDecidesBetweenTheTwo)
+{
+    // Registered in the application's order: BMP before TGA, whose header
+    // has no signature.
+    ShutdownCodecs();
+    RegisterCodec(&CreateBmpCodec);
+    RegisterCodec(&CreateTgaCodec);
+    const std::string bmp = "BM" + Le32(58) + Le32(0) + Le32(54) + Le32(40) + Le32(1) + Le32(1) + Le16(1) +
+                            Le16(24) + std::string(24, '\0') + Bytes({1, 2, 3, 0});
+    const std::string tga = TrueColor(1, 1, 24, 0x20, Bytes({1, 2, 3})).Build();
+    struct Case {
+        std::string bytes;
+        uint32_t typeCode; // 0: no codec
+    };
+    for (const Case& c : {Case{bmp, FourCharCode("BMP ")}, Case{tga, FourCharCode("TPIC")},
+                          Case{"not an image at all", 0}}) {
+        MemFile* file = MemFile::CreateEmpty();
+        file->Write(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        file->Seek(0, QelFile::kFromStart);
+        FormatCodec* codec = DetectCodec(file);
+        if (c.typeCode) {
+            ASSERT_NE(codec, nullptr);
+            EXPECT_EQ(codec->GetTypeCode(), c.typeCode);
+        } else {
+            EXPECT_EQ(codec, nullptr);
+        }
+        EXPECT_EQ(file->Tell(), 0);
+        file->Close();
+    }
+    EXPECT_EQ(std::string(BuildSaveFileFilter().c_str()),
+              "BMP - Windows Bitmap (*.bmp;*.dib)|*.bmp;*.dib;*.bmp|"
+              "TGA - Truevision Targa (*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst)|*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst;*.tga");
+    EXPECT_EQ(FindCodecByExtension("DIB"), GetCodec(0));
+    EXPECT_EQ(FindCodecByExtension("vst"), GetCodec(1));
+    ShutdownCodecs();
 }
