@@ -1,6 +1,5 @@
 #include "formats/bmpcodec.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 
