@@ -1,11 +1,13 @@
 #include "tools/imgconv/registercodecs.h"
 
+#include "formats/bmpcodec.h"
 #include "formats/codecregistry.h"
 #include "formats/gifcodec.h"
 #include "formats/jpgcodec.h"
 #include "formats/pngcodec.h"
 #include "formats/qelimagecodec.h"
 #include "formats/rawcodec.h"
+#include "formats/tgacodec.h"
 
 void RegisterAllCodecs()
 {
@@ -20,9 +22,9 @@ void RegisterAllCodecs()
     // JPEG:
     RegisterCodec(&CreateJpgCodec);
     // BMP:
-    // RegisterCodec(&CreateBmpCodec);
+    RegisterCodec(&CreateBmpCodec);
     // TGA:
-    // RegisterCodec(&CreateTgaCodec);
+    RegisterCodec(&CreateTgaCodec);
     // GIF:
     RegisterCodec(&CreateGifCodec);
     // In-memory images (hidden, never chosen by an output name):

@@ -1,0 +1,218 @@
+// Helpers for the tests of file codecs: decoding bytes or files through a
+// codec, writing images through a codec, and ImageMagick as the reference
+// (always /usr/bin/convert: wrappers elsewhere on PATH change outputs).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/codecmessages.h"
+#include "formats/formatcodec.h"
+#include "formats/formatdecoder.h"
+#include "formats/formatencoder.h"
+#include "formats/imageinfo.h"
+#include "formats/scanline.h"
+#include "formats/tests/scriptedfile.h"
+#include "foundation/memfile.h"
+#include "foundation/tests/tempfolder.h"
+
+// Little-endian fields for hand-built files.
+inline std::string Le16(uint32_t v)
+{
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+
+inline std::string Le32(uint32_t v)
+{
+    return Le16(v & 0xFFFF) + Le16(v >> 16);
+}
+
+inline std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int v : values)
+        bytes += static_cast<char>(v);
+    return bytes;
+}
+
+// What a reader made of a file.
+struct DecodedImage {
+    bool opened = false;
+    std::string openMessage;     // the last codec message after Open (errors and warnings)
+    int width = 0;
+    int height = 0;
+    int formatIndex = 0;
+    int alphaCode = 0;
+    double horizontalDpi = 0;
+    double verticalDpi = 0;
+    std::vector<uint32_t> palette;   // 0xAARRGGBB per entry
+    // Rows top first; a row that failed to read is empty, with its message.
+    std::vector<std::string> rows;
+    std::vector<std::string> rowMessages;
+
+    int FailedRows() const
+    {
+        int failed = 0;
+        for (const std::string& row : rows)
+            failed += row.empty() ? 1 : 0;
+        return failed;
+    }
+};
+
+// Decodes the bytes (from position 0) with the codec's reader, rows in
+// `format` (predefined index; 0 keeps the file's own format).
+inline DecodedImage DecodeBytes(const FormatCodec& codec, const std::string& bytes, int format = 0)
+{
+    DecodedImage result;
+    ClearLastCodecMessage();
+    MemFile* file = MemFile::CreateEmpty();
+    file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    file->Seek(0, QelFile::kFromStart);
+    FormatDecoder* decoder = codec.CreateDecoderFor(file);
+    result.opened = decoder->Open();
+    result.openMessage = GetLastCodecMessage().c_str();
+    if (result.opened) {
+        const ImageInfo& info = *decoder->GetImageInfo();
+        result.width = info.GetWidth();
+        result.height = info.GetHeight();
+        result.formatIndex = info.GetPixelFormat().GetIndex();
+        result.alphaCode = info.GetAlphaCode();
+        result.horizontalDpi = info.GetHorizontalDpi();
+        result.verticalDpi = info.GetVerticalDpi();
+        if (const Palette* palette = info.GetPalette()) {
+            for (uint32_t i = 0; i < palette->GetCount(); ++i) {
+                const uint8_t* e = palette->GetEntries() + 4 * i;
+                result.palette.push_back(uint32_t(e[3]) << 24 | uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0]);
+            }
+        }
+        const PixelFormat target = format ? PixelFormat(format) : info.GetPixelFormat();
+        ScanLine line(info.GetWidth(), target, nullptr, info.GetPalette());
+        const size_t rowBytes = static_cast<size_t>(line.GetByteSize());
+        for (int y = 0; y < result.height; ++y) {
+            ClearLastCodecMessage();
+            std::memset(line.GetData(), 0xCD, rowBytes);
+            if (decoder->ReadNextLine(line)) {
+                result.rows.emplace_back(reinterpret_cast<const char*>(line.GetDataConst()), rowBytes);
+                result.rowMessages.emplace_back();
+            } else {
+                result.rows.emplace_back();
+                result.rowMessages.emplace_back(GetLastCodecMessage().c_str());
+            }
+        }
+    }
+    DeleteDecoder(&decoder);
+    file->Close();
+    return result;
+}
+
+// The header as a reader sees it in the given mode, without decoding.
+inline bool ReadHeaderOnly(const FormatCodec& codec, const std::string& bytes, int mode, std::string* message)
+{
+    ClearLastCodecMessage();
+    MemFile* file = MemFile::CreateEmpty();
+    file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    file->Seek(0, QelFile::kFromStart);
+    FormatDecoder* decoder = codec.CreateDecoderFor(file);
+    decoder->ResetImageInfo();
+    bool ok = decoder->ReadHeader(mode);
+    if (message)
+        *message = GetLastCodecMessage().c_str();
+    DeleteDecoder(&decoder);
+    file->Close();
+    return ok;
+}
+
+// An image to write: rows top first in `formatIndex`.
+struct TestPicture {
+    int width = 0;
+    int height = 0;
+    int formatIndex = 0;
+    double dpi = 0;
+    std::vector<std::string> rows;
+};
+
+// Writes the picture through the codec's writer into `path` (or into
+// memory when the path is empty), feeding a bottom-up writer from the
+// bottom row, and answers the bytes written.
+inline bool WritePicture(const FormatCodec& codec, const TestPicture& picture, const std::string& path,
+                         std::string& written)
+{
+    FormatEncoder* encoder = codec.CreateEncoder();
+    ImageInfo info;
+    info.Set(picture.width, picture.height, PixelFormat(picture.formatIndex), picture.dpi, picture.dpi);
+    ScriptedFileLog log;
+    bool ok = encoder->Open(new ScriptedFile(log), info, 1, 1);
+    for (int n = 0; ok && n < picture.height; ++n) {
+        const int y = encoder->IsBottomUp() ? picture.height - 1 - n : n;
+        std::string row = picture.rows[y];
+        ScanLine line(picture.width, PixelFormat(picture.formatIndex), &row[0], nullptr);
+        ok = encoder->WriteLine(line);
+    }
+    ok = encoder->Close() && ok;
+    DeleteEncoder(&encoder);
+    written = log.bytes;
+    if (ok && !path.empty())
+        WriteBytes(path, written);
+    return ok;
+}
+
+inline int RunImageMagick(const std::string& arguments)
+{
+    return std::system(("/usr/bin/convert " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+// ImageMagick's decode of a file as 8-bit R, G, B, A; empty on failure.
+// With autoOrient the picture is turned by the file's orientation first
+// (ImageMagick keeps TGA rows in file order and only notes the origin).
+inline std::string ImageMagickRgba(const std::string& path, bool autoOrient = false)
+{
+    std::string command = "/usr/bin/convert '" + path + "'" + (autoOrient ? " -auto-orient" : "") +
+                          " -depth 8 rgba:- 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        if (pclose(pipe) != 0)
+            out.clear();
+    }
+    return out;
+}
+
+// Our rows in "32 bit ARGB" (blue, green, red, alpha) as one R, G, B, A
+// block, for comparison with ImageMagickRgba.
+inline std::string ArgbRowsToRgba(const DecodedImage& image)
+{
+    std::string out;
+    for (const std::string& row : image.rows) {
+        for (size_t i = 0; i + 3 < row.size(); i += 4) {
+            out += row[i + 2];
+            out += row[i + 1];
+            out += row[i];
+            out += row[i + 3];
+        }
+    }
+    return out;
+}
+
+// The largest difference between two equally long channel blocks, or 256
+// when their lengths differ.
+inline int LargestDifference(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int d = std::abs(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i]));
+        if (d > largest)
+            largest = d;
+    }
+    return largest;
+}

@@ -1,0 +1,110 @@
+// The conversion driver with the real BMP and TGA codecs: files made by
+// ImageMagick converted into each format and read back by ImageMagick,
+// which must see the same picture (BMP stores its rows bottom-up, TGA files
+// from ImageMagick start at the bottom-left corner).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "formats/codecregistry.h"
+#include "foundation/tests/tempfolder.h"
+#include "tools/imgconv/imageconverter.h"
+#include "tools/imgconv/registercodecs.h"
+
+namespace {
+
+int RunImageMagick(const std::string& arguments)
+{
+    return std::system(("/usr/bin/convert " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+// ImageMagick's R, G, B, A decode, turned by the file's origin. A TGA file
+// has no signature: ImageMagick needs its format before the name.
+std::string ImageMagickRgba(const std::string& path, const std::string& format = "")
+{
+    const std::string command =
+        "/usr/bin/convert " + format + "'" + path + "' -auto-orient -depth 8 rgba:- 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        if (pclose(pipe) != 0)
+            out.clear();
+    }
+    return out;
+}
+
+class BmpTgaConversionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShutdownCodecs();
+        RegisterAllCodecs();
+        ASSERT_TRUE(m_folder.IsValid());
+        // 9 x 6, no two pixels alike, so that flips and mirrors show; the
+        // second with a varying alpha.
+        m_colour = m_folder.File("colour.png");
+        m_alpha = m_folder.File("alpha.png");
+        ASSERT_EQ(0, RunImageMagick("-size 9x6 xc:black -channel R -fx i/8 -channel G -fx j/5 -channel B "
+                                    "-fx '(i*j)/40' +channel '" + m_colour + "'"));
+        ASSERT_EQ(0, RunImageMagick("'" + m_colour + "' \\( -size 6x9 gradient:white-gray20 -rotate 90 \\) "
+                                    "-alpha off -compose CopyOpacity -composite '" + m_alpha + "'"));
+    }
+    void TearDown() override { ShutdownCodecs(); }
+
+    TempFolder m_folder;
+    std::string m_colour;
+    std::string m_alpha;
+};
+
+} // namespace
+
+TEST_F(BmpTgaConversionTest, EveryReadableFileConvertsRightSideUpIntoEveryFormat)
+{
+    struct Source {
+        const char* name;
+        bool alpha;
+        const char* output; // ImageMagick's output, with its options
+    };
+    const Source sources[] = {
+        {"BMP3 24 bits", false, "BMP3:"},
+        {"BMP 32 bits with alpha", true, "BMP:"},
+        {"BMP RLE8", false, "-colors 40 -compress RLE BMP3:"},
+        {"BMP 565", false, "-define bmp:subtype=RGB565 BMP:"},
+        {"TGA from the bottom-left", false, "TGA:"},
+        {"TGA from the top-left", false, "-orient TopLeft TGA:"},
+        {"TGA run-length with alpha", true, "-compress RLE TGA:"},
+        {"TGA colour-mapped", false, "-type Palette TGA:"},
+        {"TGA gray", false, "-type Grayscale TGA:"},
+    };
+    for (const Source& source : sources) {
+        // The name says nothing: the content decides.
+        const std::string input = m_folder.File("input.img");
+        ASSERT_EQ(0, RunImageMagick("'" + (source.alpha ? m_alpha : m_colour) + "' " + source.output + "'" +
+                                    input + "'"));
+        // The source as decoded by ImageMagick, in 8 bits per channel.
+        const std::string output = source.output;
+        const std::string reference =
+            ImageMagickRgba(input, output.compare(output.size() - 4, 4, "TGA:") == 0 ? "TGA:" : "");
+        ASSERT_FALSE(reference.empty()) << source.name;
+        for (const char* extension : {"bmp", "tga"}) {
+            SCOPED_TRACE(testing::Message() << source.name << " to " << extension);
+            const std::string convertedPath = m_folder.File(std::string("output.") + extension);
+            string message;
+            ASSERT_TRUE(ConvertImageFile(input.c_str(), convertedPath.c_str(), message)) << message.c_str();
+            // 5- and 6-bit channels scale a little differently.
+            const std::string converted = ImageMagickRgba(convertedPath);
+            ASSERT_EQ(converted.size(), reference.size());
+            int largest = 0;
+            for (size_t i = 0; i < converted.size(); ++i)
+                largest = std::max(largest, std::abs(static_cast<uint8_t>(converted[i]) -
+                                                     static_cast<uint8_t>(reference[i])));
+            EXPECT_LE(largest, std::string(source.name) == "BMP 565" ? 4 : 0);
+        }
+    }
+}
