@@ -2,6 +2,7 @@
 
 #include "formats/codecregistry.h"
 #include "formats/qelimagecodec.h"
+#include "formats/tifcodec.h"
 
 void RegisterAllCodecs()
 {
@@ -10,7 +11,7 @@ void RegisterAllCodecs()
     // Camera RAW:
     // RegisterCodec(&CreateRawCodec);
     // TIFF:
-    // RegisterCodec(&CreateTifCodec);
+    RegisterCodec(&CreateTifCodec);
     // PNG:
     // RegisterCodec(&CreatePngCodec);
     // JPEG:
