@@ -102,6 +102,36 @@ tmsize_t TifEncoder::WriteProc(thandle_t handle, void* data, tmsize_t size)
     return handle ? static_cast<TifEncoder*>(handle)->WriteBytes(data, size) : 0;
 }
 
+// libtiff writes a directory's values before the directory itself, past
+// the end of the file. A stream that cannot seek past its end (one in
+// memory) is extended with zero bytes up to that point.
+toff_t TifEncoder::SeekProc(thandle_t handle, toff_t offset, int whence)
+{
+    const toff_t position = TiffSeekStream(handle, offset, whence);
+    if (position == offset || whence != SEEK_SET || !handle)
+        return position;
+    auto* self = static_cast<TifEncoder*>(handle);
+    return self->ExtendTo(offset) ? offset : position;
+}
+
+bool TifEncoder::ExtendTo(uint64_t offset)
+{
+    // The gap is never more than a directory's entries.
+    constexpr uint64_t kLargestGap = 1 << 20;
+    if (!m_file || m_bDiscardWrites)
+        return false;
+    const int64_t size = m_file->GetSize();
+    if (size < 0 || offset <= static_cast<uint64_t>(size) || offset - static_cast<uint64_t>(size) > kLargestGap ||
+        m_file->Seek(0, QelFile::kFromEnd) != size)
+        return false;
+    const std::vector<uint8_t> zeros(static_cast<size_t>(offset - static_cast<uint64_t>(size)), 0);
+    if (!WriteWithRetry(this, zeros.data(), zeros.size())) {
+        m_bWriteFailed = true;
+        return false;
+    }
+    return m_file->Tell() == static_cast<int64_t>(offset);
+}
+
 tmsize_t TifEncoder::WriteBytes(const void* data, tmsize_t size)
 {
     if (size <= 0 || !data || !m_file || m_bDiscardWrites)
@@ -200,7 +230,7 @@ bool TifEncoder::WriteHeader()
     const char order = GetCodecSettings().tiffByteOrder;
     const char* mode = order == 'b' ? "wb" : order == 'l' ? "wl" : "w";
     const string name = m_file->GetFileName();
-    m_tiff = TIFFClientOpen(name, mode, this, &TiffRefuseTransfer, &TifEncoder::WriteProc, &TiffSeekStream,
+    m_tiff = TIFFClientOpen(name, mode, this, &TiffRefuseTransfer, &TifEncoder::WriteProc, &TifEncoder::SeekProc,
                             &TiffCloseNothing, &TiffStreamSize, &TiffMapStream, &TiffUnmapStream);
     if (!m_tiff)
         return false;
@@ -225,11 +255,8 @@ bool TifEncoder::WriteHeader()
          TIFFSetField(m_tiff, TIFFTAG_YRESOLUTION, m_imageInfo->GetVerticalDpi()) &&
          TIFFSetField(m_tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
          TIFFSetField(m_tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (ok && m_imageInfo->GetPixelFormat().HasAlpha()) {
-        const int code = m_imageInfo->GetAlphaCode();
-        uint16_t extra = code >= 0 && code <= 2 ? static_cast<uint16_t>(code) : EXTRASAMPLE_UNSPECIFIED;
-        ok = TIFFSetField(m_tiff, TIFFTAG_EXTRASAMPLES, 1, &extra) != 0;
-    }
+    if (ok)
+        ok = SetExtraSamples();
     if (!ok)
         return false;
 
@@ -247,8 +274,22 @@ bool TifEncoder::WriteHeader()
     } else if (!TIFFCheckpointDirectory(m_tiff)) {
         return false;
     }
+    // Writing a directory swaps libtiff's own copy of the extra samples in
+    // place for a file of the other byte order; set again, the directory
+    // written at the end holds them right.
+    if (!SetExtraSamples())
+        return false;
     m_bHeaderWritten = true;
     return true;
+}
+
+bool TifEncoder::SetExtraSamples()
+{
+    if (!m_imageInfo->GetPixelFormat().HasAlpha())
+        return true;
+    const int code = m_imageInfo->GetAlphaCode();
+    uint16_t extra = code >= 0 && code <= 2 ? static_cast<uint16_t>(code) : EXTRASAMPLE_UNSPECIFIED;
+    return TIFFSetField(m_tiff, TIFFTAG_EXTRASAMPLES, 1, &extra) != 0;
 }
 
 bool TifEncoder::WriteLineData(const ScanLine& line)

@@ -42,12 +42,15 @@ protected:
 
 private:
     static tmsize_t WriteProc(thandle_t handle, void* data, tmsize_t size);
+    static toff_t SeekProc(thandle_t handle, toff_t offset, int whence);
+    bool ExtendTo(uint64_t offset);
     tmsize_t WriteBytes(const void* data, tmsize_t size);
     void NoteWrite(int64_t position, const uint8_t* data, uint64_t size);
     bool SetCompression();
     void WritePhotoshopResources();
     bool LinkThumbnailDirectory();
     void Discard();
+    bool SetExtraSamples();
 
     TIFF* m_tiff = nullptr;
 

@@ -74,6 +74,14 @@ void CopyMainDirectoryEntry(TIFF* tiff, const Exiv2::Exifdatum& datum)
     }
 }
 
+// Whether libtiff stores the IPTC tag as 32-bit values.
+bool IptcTakesLongs(TIFF* tiff)
+{
+    const TIFFField* field = TIFFFieldWithTag(tiff, TIFFTAG_RICHTIFFIPTC);
+    const TIFFDataType type = field ? TIFFFieldDataType(field) : TIFF_NOTYPE;
+    return type == TIFF_LONG || type == TIFF_SLONG;
+}
+
 void SetIptc(TIFF* tiff, const Exiv2::IptcData& iptc)
 {
     Exiv2::DataBuf encoded = Exiv2::IptcParser::encode(iptc);
@@ -83,9 +91,7 @@ void SetIptc(TIFF* tiff, const Exiv2::IptcData& iptc)
     const size_t words = (length + 3) / 4;
     std::vector<uint32_t> values(words, 0);
     std::memcpy(values.data(), encoded.pData_, length);
-    const TIFFField* field = TIFFFieldWithTag(tiff, TIFFTAG_RICHTIFFIPTC);
-    const TIFFDataType type = field ? TIFFFieldDataType(field) : TIFF_NOTYPE;
-    if (type != TIFF_LONG && type != TIFF_SLONG) {
+    if (!IptcTakesLongs(tiff)) {
         // Taken as bytes: the records go to the file as they are.
         SetTiffField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<uint32_t>(words * 4), values.data());
         return;
@@ -170,7 +176,13 @@ uint32_t WriteTiffMetadata(TIFF* tiff, const Exiv2::ExifData& exif, const Exiv2:
             SetTiffField(tiff, TIFFTAG_EXIFIFD, static_cast<uint64_t>(0));
         if (!gpsGroup.empty())
             SetTiffField(tiff, TIFFTAG_GPSIFD, static_cast<uint64_t>(0));
-        if (TIFFCheckpointDirectory(tiff) && !(exifGroup.empty() && gpsGroup.empty() && thumbnailGroup.empty())) {
+        const bool written = TIFFCheckpointDirectory(tiff) != 0;
+        // Writing the directory swaps libtiff's own copy of 32-bit values in
+        // place for a file of the other byte order; set again, the
+        // directory written at the end holds them right.
+        if (written && !iptc.empty() && IptcTakesLongs(tiff) && TIFFIsByteSwapped(tiff))
+            SetIptc(tiff, iptc);
+        if (written && !(exifGroup.empty() && gpsGroup.empty() && thumbnailGroup.empty())) {
             const Exiv2::ByteOrder order = TIFFIsBigEndian(tiff) ? Exiv2::bigEndian : Exiv2::littleEndian;
             uint64_t end = TIFFGetSeekProc(tiff)(TIFFClientdata(tiff), 0, SEEK_END);
             // Directories start on a word boundary.
