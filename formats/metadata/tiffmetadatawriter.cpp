@@ -104,12 +104,26 @@ void SetIptc(TIFF* tiff, const Exiv2::IptcData& iptc)
     SetTiffField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<uint32_t>(words), values.data());
 }
 
+// The XMP toolkit pads every packet (a padding of 0 means its default);
+// the file gets the packet without the blank space before its end.
+void RemoveXmpPadding(std::string& packet)
+{
+    const size_t end = packet.rfind("<?xpacket end=");
+    const size_t body = packet.rfind("</x:xmpmeta>", end);
+    if (end == std::string::npos || body == std::string::npos)
+        return;
+    const size_t blank = body + std::strlen("</x:xmpmeta>");
+    if (packet.find_first_not_of(" \t\r\n", blank) != end)
+        return;
+    packet.replace(blank, end - blank, "\n");
+}
+
 void SetXmp(TIFF* tiff, const Exiv2::XmpData& xmp)
 {
     std::string packet;
-    // Compact, without padding.
     if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat, 0) != 0 || packet.empty())
         return;
+    RemoveXmpPadding(packet);
     SetTiffField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(packet.size()), packet.data());
 }
 
