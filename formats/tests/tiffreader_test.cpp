@@ -313,6 +313,14 @@ TEST_F(TiffReaderTest, RefusesLayoutsWithoutAFormat)
     signed32.sampleFormat = SAMPLEFORMAT_INT;
     signed32.data = std::string(4, '\x01');
     cases.push_back({"signed 32-bit gray", signed32});
+    TiffFixture separate16;  // only the RGBA reader takes planes apart, and not these
+    separate16.width = 2;
+    separate16.samplesPerPixel = 4;
+    separate16.bitsPerSample = 16;
+    separate16.photometric = PHOTOMETRIC_SEPARATED;
+    separate16.planar = PLANARCONFIG_SEPARATE;
+    separate16.data = std::string(16, '\x42');
+    cases.push_back({"16-bit CMYK in separate planes", separate16});
 
     for (const Refused& c : cases) {
         ClearLastCodecMessage();
@@ -321,10 +329,14 @@ TEST_F(TiffReaderTest, RefusesLayoutsWithoutAFormat)
         EXPECT_STREQ(GetLastCodecMessage().c_str(), "Unknown image type") << c.name;
     }
 
-    ClearLastCodecMessage();
-    const std::string palette4 = Magick("rgb.ppm", "-colors 12 -depth 4 -type Palette", "palette4.tif");
-    EXPECT_FALSE(DecodeTiff(palette4).opened);
-    EXPECT_STREQ(GetLastCodecMessage().c_str(), "Unknown image type");
+    // A 4-bit palette, and tiles of 16-bit gray, which only the RGBA reader
+    // could take apart and does not.
+    for (const char* options : {"-colors 12 -depth 4 -type Palette",
+                                "-colorspace Gray -depth 16 -define tiff:tile-geometry=16x16"}) {
+        ClearLastCodecMessage();
+        EXPECT_FALSE(DecodeTiff(Magick("rgb16.ppm", options, "refused.tif")).opened) << options;
+        EXPECT_STREQ(GetLastCodecMessage().c_str(), "Unknown image type") << options;
+    }
 }
 
 TEST_F(TiffReaderTest, SignatureChecks)

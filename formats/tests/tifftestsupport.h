@@ -66,6 +66,7 @@ struct TiffFixture {
     uint16_t bitsPerSample = 8;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t planar = PLANARCONFIG_CONTIG;  // separate: `data` holds the planes one after the other
     std::vector<uint16_t> extraSamples;  // written when not empty
     uint16_t resolutionUnit = RESUNIT_INCH;
     float xResolution = 72;
@@ -86,7 +87,7 @@ inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f)
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, f.bitsPerSample);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, f.photometric);
     TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, f.sampleFormat);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, f.planar);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.height);
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, f.resolutionUnit);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, f.xResolution);
@@ -96,7 +97,11 @@ inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f)
     if (!f.photoshop.empty())
         TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, static_cast<uint32_t>(f.photoshop.size()), f.photoshop.data());
     std::string data = f.data;
-    bool ok = TIFFWriteEncodedStrip(tiff, 0, &data[0], static_cast<tmsize_t>(data.size())) >= 0;
+    const uint32_t strips = f.planar == PLANARCONFIG_SEPARATE ? f.samplesPerPixel : 1;
+    const size_t stripBytes = data.size() / strips;
+    bool ok = true;
+    for (uint32_t strip = 0; strip < strips && ok; ++strip)
+        ok = TIFFWriteEncodedStrip(tiff, strip, &data[stripBytes * strip], static_cast<tmsize_t>(stripBytes)) >= 0;
     TIFFClose(tiff);
     return ok;
 }
