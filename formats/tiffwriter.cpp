@@ -356,7 +356,14 @@ bool TifEncoder::LinkThumbnailDirectory()
     const int64_t field = m_lastDirectoryWrite + 2 + 12 * static_cast<int64_t>(m_lastDirectoryEntries);
     uint8_t link[4];
     Store32(link, m_thumbnailDirectory, m_bBigEndian);
-    return m_file->SeekChecked(field, QelFile::kFromStart) && WriteWithRetry(this, link, 4);
+    if (!m_file->SeekChecked(field, QelFile::kFromStart))
+        return false;
+    // A link written in part would send readers anywhere.
+    if (!WriteWithRetry(this, link, 4)) {
+        m_bWriteFailed = true;
+        return false;
+    }
+    return true;
 }
 
 bool TifEncoder::Release()
@@ -374,8 +381,10 @@ bool TifEncoder::Release()
     bool ok = TIFFFlush(m_tiff) == 1;
     TIFFClose(m_tiff);
     m_tiff = nullptr;
+    // Without the link the file lacks only its thumbnail directory: the
+    // save still succeeds.
     if (ok && !m_bWriteFailed && m_thumbnailDirectory != 0)
-        ok = LinkThumbnailDirectory();
+        LinkThumbnailDirectory();
     if (interrupted)
         EnableCodecCallbacks(callbacks);
     return ok && !m_bWriteFailed;
