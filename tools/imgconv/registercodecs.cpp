@@ -8,15 +8,16 @@
 #include "formats/qelimagecodec.h"
 #include "formats/rawcodec.h"
 #include "formats/tgacodec.h"
+#include "formats/tifcodec.h"
 
 void RegisterAllCodecs()
 {
-    // One line per codec, in this order; a codec not yet written keeps its
-    // line commented out.
+    // One line per codec, in this order: the order decides which codec
+    // claims a file first.
     // Camera RAW:
     RegisterCodec(&CreateRawCodec);
     // TIFF:
-    // RegisterCodec(&CreateTifCodec);
+    RegisterCodec(&CreateTifCodec);
     // PNG:
     RegisterCodec(&CreatePngCodec);
     // JPEG:

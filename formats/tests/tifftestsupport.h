@@ -1,0 +1,252 @@
+// Helpers of the TIFF tests: running the command-line tools that make and
+// check fixtures (always /usr/bin/convert: another convert on the PATH may
+// change what it writes), TIFF files built with libtiff itself, a reader of
+// raw TIFF directories that does not go through the code under test, and
+// decoding through the TIFF codec.
+#pragma once
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/formatdecoder.h"
+#include "formats/imageinfo.h"
+#include "formats/scanline.h"
+#include "formats/tifcodec.h"
+#include "formats/tiffreader.h"
+#include "foundation/pixelformat.h"
+#include "foundation/wxqelfile.h"
+
+inline const char* kConvert = "/usr/bin/convert";
+
+inline std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+// The exit status; output is discarded.
+inline int RunTool(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+// Standard output, binary-safe.
+inline std::string ToolOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The pixels ImageMagick decodes from a file, as raw samples ("rgb",
+// "rgba", "bgra", "gray", "cmyk"); 16-bit samples little-endian.
+inline std::string MagickPixels(const std::string& path, const std::string& raw, int depth,
+                                const std::string& options = "")
+{
+    return ToolOutput(std::string(kConvert) + " " + Quoted(path) + " " + options + " -depth " + std::to_string(depth) +
+                      " -endian LSB " + raw + ":-");
+}
+
+// A TIFF file written by libtiff: one strip holding `data`.
+struct TiffFixture {
+    uint32_t width = 1;
+    uint32_t height = 1;
+    uint16_t samplesPerPixel = 1;
+    uint16_t bitsPerSample = 8;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t planar = PLANARCONFIG_CONTIG;  // separate: `data` holds the planes one after the other
+    std::vector<uint16_t> extraSamples;  // written when not empty
+    uint16_t resolutionUnit = RESUNIT_INCH;
+    float xResolution = 72;
+    float yResolution = 72;
+    bool bigEndian = false;
+    std::string photoshop;
+    std::string data;
+};
+
+inline bool WriteTiffFixture(const std::string& path, const TiffFixture& f)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), f.bigEndian ? "wb" : "wl");
+    if (!tiff)
+        return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, f.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, f.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, f.samplesPerPixel);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, f.bitsPerSample);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, f.photometric);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, f.sampleFormat);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, f.planar);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.height);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, f.resolutionUnit);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, f.xResolution);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, f.yResolution);
+    if (!f.extraSamples.empty())
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(f.extraSamples.size()), f.extraSamples.data());
+    if (!f.photoshop.empty())
+        TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, static_cast<uint32_t>(f.photoshop.size()), f.photoshop.data());
+    std::string data = f.data;
+    const uint32_t strips = f.planar == PLANARCONFIG_SEPARATE ? f.samplesPerPixel : 1;
+    const size_t stripBytes = data.size() / strips;
+    bool ok = true;
+    for (uint32_t strip = 0; strip < strips && ok; ++strip)
+        ok = TIFFWriteEncodedStrip(tiff, strip, &data[stripBytes * strip], static_cast<tmsize_t>(stripBytes)) >= 0;
+    TIFFClose(tiff);
+    return ok;
+}
+
+// Raw reading of a TIFF file's directories.
+struct RawEntry {
+    uint16_t tag = 0;
+    uint16_t type = 0;
+    uint32_t count = 0;
+    uint32_t value = 0;       // the value field as a 32-bit number
+    size_t position = 0;      // of the entry in the file
+};
+
+struct RawDirectory {
+    uint32_t offset = 0;
+    std::vector<RawEntry> entries;
+    uint32_t next = 0;
+    const RawEntry* Find(uint16_t tag) const
+    {
+        for (const RawEntry& e : entries) {
+            if (e.tag == tag)
+                return &e;
+        }
+        return nullptr;
+    }
+};
+
+inline uint32_t RawLoad(const std::string& bytes, size_t at, int size, bool bigEndian)
+{
+    uint32_t v = 0;
+    if (at + static_cast<size_t>(size) > bytes.size())
+        return 0;
+    for (int i = 0; i < size; ++i) {
+        uint8_t b = static_cast<uint8_t>(bytes[at + static_cast<size_t>(bigEndian ? i : size - 1 - i)]);
+        v = v << 8 | b;
+    }
+    return v;
+}
+
+inline void RawStore(std::string& bytes, size_t at, uint32_t v, int size, bool bigEndian)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + static_cast<size_t>(bigEndian ? size - 1 - i : i)] = static_cast<char>(v >> (8 * i));
+}
+
+inline bool IsBigEndianTiff(const std::string& bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 'M';
+}
+
+// The value field of a short entry holds its value in the first bytes.
+inline uint32_t RawShortValue(const RawEntry& e, bool bigEndian)
+{
+    return bigEndian ? e.value >> 16 : (e.value & 0xFFFF);
+}
+
+inline RawDirectory ParseRawDirectory(const std::string& bytes, uint32_t offset, bool bigEndian)
+{
+    RawDirectory directory;
+    directory.offset = offset;
+    const uint32_t count = RawLoad(bytes, offset, 2, bigEndian);
+    for (uint32_t i = 0; i < count; ++i) {
+        size_t at = offset + 2 + 12 * static_cast<size_t>(i);
+        if (at + 12 > bytes.size())
+            break;
+        RawEntry e;
+        e.tag = static_cast<uint16_t>(RawLoad(bytes, at, 2, bigEndian));
+        e.type = static_cast<uint16_t>(RawLoad(bytes, at + 2, 2, bigEndian));
+        e.count = RawLoad(bytes, at + 4, 4, bigEndian);
+        e.value = RawLoad(bytes, at + 8, 4, bigEndian);
+        e.position = at;
+        directory.entries.push_back(e);
+    }
+    directory.next = RawLoad(bytes, offset + 2 + 12 * static_cast<size_t>(count), 4, bigEndian);
+    return directory;
+}
+
+inline RawDirectory FirstRawDirectory(const std::string& bytes)
+{
+    const bool big = IsBigEndianTiff(bytes);
+    return ParseRawDirectory(bytes, RawLoad(bytes, 4, 4, big), big);
+}
+
+// A file decoded through the TIFF codec, rows converted to `target` (the
+// file's own format when it is the predefined index 0).
+struct DecodedTiff {
+    bool opened = false;
+    bool rowsRead = false;
+    PixelFormat fileFormat;
+    bool readWhole = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    double horizontalDpi = 0;
+    double verticalDpi = 0;
+    int alphaCode = 0;
+    std::string pixels;
+};
+
+inline DecodedTiff DecodeTiff(const std::string& path, const PixelFormat& target = PixelFormat(0))
+{
+    DecodedTiff result;
+    auto* file = new wxQelFile(path.c_str(), QelFile::kModeRead);
+    TifCodec codec;
+    FormatDecoder* decoder = codec.CreateDecoderFor(file);
+    result.opened = decoder && decoder->Open();
+    if (result.opened) {
+        const ImageInfo& info = *decoder->GetImageInfo();
+        result.fileFormat = info.GetPixelFormat();
+        result.readWhole = static_cast<TifDecoder*>(decoder)->IsReadWhole();
+        result.width = info.GetWidth();
+        result.height = info.GetHeight();
+        result.horizontalDpi = info.GetHorizontalDpi();
+        result.verticalDpi = info.GetVerticalDpi();
+        result.alphaCode = info.GetAlphaCode();
+        const PixelFormat format = target.IsIndex(0) ? info.GetPixelFormat() : target;
+        ScanLine line(info.GetWidth(), format, nullptr, info.GetPalette());
+        result.rowsRead = true;
+        for (int32_t y = 0; y < info.GetHeight() && result.rowsRead; ++y) {
+            result.rowsRead = decoder->ReadNextLine(line);
+            result.pixels.append(reinterpret_cast<const char*>(line.GetDataConst()),
+                                 static_cast<size_t>(line.GetByteSize()));
+        }
+    }
+    DeleteDecoder(&decoder);
+    file->Close();
+    return result;
+}
+
+// The largest difference between two byte strings of samples of the given
+// size (1 or 2 bytes, little-endian); -1 when the lengths differ.
+inline int LargestDifference(const std::string& a, const std::string& b, int sampleBytes)
+{
+    if (a.size() != b.size())
+        return -1;
+    int largest = 0;
+    for (size_t i = 0; i + static_cast<size_t>(sampleBytes) <= a.size(); i += static_cast<size_t>(sampleBytes)) {
+        int va = static_cast<uint8_t>(a[i]);
+        int vb = static_cast<uint8_t>(b[i]);
+        if (sampleBytes == 2) {
+            va |= static_cast<uint8_t>(a[i + 1]) << 8;
+            vb |= static_cast<uint8_t>(b[i + 1]) << 8;
+        }
+        int d = va > vb ? va - vb : vb - va;
+        if (d > largest)
+            largest = d;
+    }
+    return largest;
+}

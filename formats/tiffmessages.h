@@ -1,0 +1,32 @@
+// libtiff's error and warning handlers, installed once for the whole
+// process: libtiff's messages become codec errors and warnings while the
+// TIFF message switch of the codec settings is on. The TIFF reader turns
+// the switch off while it reads the header of the file whose header it
+// read last, so that reading a description and then opening the same
+// file does not repeat libtiff's header messages.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+
+#include "foundation/qelstring.h"
+
+// The longest text a libtiff message becomes; longer ones are cut.
+constexpr size_t kTiffMessageLimit = 520;
+
+// Installs the handlers (safe to call more than once).
+void InstallTiffMessageHandlers();
+
+// The message formatted with its arguments, cut at kTiffMessageLimit
+// bytes, without a leading ": " (left by messages that begin with an empty
+// file name).
+string FormatTiffMessage(const char* format, va_list arguments);
+// Messages that are never passed on: ReferenceBlackWhite values with a
+// zero denominator, which libtiff repairs itself.
+bool IsIgnoredTiffMessage(const char* text);
+
+// Turns the message switch on unless the header of a file of this name was
+// the last one read; remembers the name.
+void ChooseTiffMessagesForFile(const char* name);
+// The switch itself; returns the previous setting.
+bool SetTiffMessages(bool on);

@@ -1,0 +1,553 @@
+#include "formats/tiffreader.h"
+
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "formats/codecmessages.h"
+#include "formats/codecsettings.h"
+#include "formats/imageinfo.h"
+#include "formats/imagesize.h"
+#include "formats/metadata/knexiv.h"
+#include "formats/photoshopresources.h"
+#include "formats/scanline.h"
+#include "formats/tiffclientio.h"
+#include "formats/tiffmessages.h"
+#include "foundation/memory.h"
+#include "foundation/qelfile.h"
+
+namespace {
+
+// Custom formats of TIFF layouts that no predefined format describes.
+constexpr uint32_t kGrayMinIsWhite8 = 0x32009;
+constexpr uint32_t kGray32 = 0x3000C;
+constexpr uint32_t kRgb24PerSample = 0x4001B;
+constexpr uint32_t kRgb32PerSample = 0x4001C;
+
+constexpr uint16_t kTagXResolution = 282;
+constexpr uint16_t kTagYResolution = 283;
+constexpr uint16_t kTypeRational = 5;
+
+// The largest libtiff scanline the reader allocates: rows are addressed
+// with 32-bit counts.
+constexpr uint64_t kLargestScanline = 0x7FFFFFFF;
+
+uint16_t Load16(const uint8_t* p, bool bigEndian)
+{
+    return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
+}
+
+uint32_t Load32(const uint8_t* p, bool bigEndian)
+{
+    if (bigEndian)
+        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+               static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[1]) << 8 | p[0];
+}
+
+// Resolutions are compared as truncated integers: below 1 counts as none.
+bool IsNoResolution(double dpi)
+{
+    return !(std::fabs(dpi) >= 1.0);
+}
+
+// A missing direction takes the other one; with neither, both take the
+// defaults.
+void CompleteResolution(double& horizontal, double& vertical)
+{
+    const CodecSettings& settings = GetCodecSettings();
+    if (IsNoResolution(horizontal))
+        horizontal = vertical;
+    if (IsNoResolution(horizontal) && IsNoResolution(vertical)) {
+        horizontal = settings.defaultHorizontalDpi;
+        vertical = settings.defaultVerticalDpi;
+    }
+    if (IsNoResolution(vertical))
+        vertical = horizontal;
+}
+
+void Store16(uint8_t* p, uint16_t v)
+{
+    std::memcpy(p, &v, 2);
+}
+
+uint16_t FloatToLevel(float value)
+{
+    // Float samples hold 0.0 ... 1.0 for black ... white.
+    double level = static_cast<double>(value) * 65535.0 + 0.5;
+    if (!(level >= 0.0))
+        return 0;
+    if (level >= 65535.0)
+        return 65535;
+    return static_cast<uint16_t>(level);
+}
+
+} // namespace
+
+PixelFormat ChooseTiffPixelFormat(const TiffSampleLayout& layout)
+{
+    const int extra = layout.extraSamples;
+    if (extra > layout.samplesPerPixel)
+        return PixelFormat();
+    const int colours = layout.samplesPerPixel - extra;
+    const int bits = layout.bitsPerSample;
+    const bool isFloat = layout.sampleFormat == 3;
+    const bool isUnsigned = layout.sampleFormat == 1;
+
+    switch (layout.photometric) {
+    case 0:
+    case 1:
+        if (colours != 1)
+            return PixelFormat();
+        if (bits == 1 || bits == 4) {
+            // Packed rows with extra samples interleave them with the gray
+            // levels; nothing unpacks such rows.
+            if (extra != 0 || isFloat)
+                return PixelFormat();
+            return PixelFormat(bits == 1 ? 7 : 9);
+        }
+        if (bits == 8 && !isFloat) {
+            if (extra == 1)
+                return PixelFormat(12);
+            return layout.photometric == 1 ? PixelFormat(10) : PixelFormat::FromLcmsType(kGrayMinIsWhite8);
+        }
+        if (bits == 16 && !isFloat)
+            return PixelFormat(extra == 1 ? 13 : 11);
+        if (bits == 32 && extra == 0) {
+            if (isFloat)
+                return PixelFormat(11);
+            if (isUnsigned)
+                return PixelFormat::FromLcmsType(kGray32);
+        }
+        return PixelFormat();
+    case 2: {
+        if (colours != 3 && colours != 4)
+            return PixelFormat();
+        const bool alpha = extra == 1 || (colours == 4 && !layout.hasExtraSamplesEntry);
+        if (bits == 8 && !isFloat)
+            return PixelFormat(alpha ? 22 : 19);
+        if (bits == 16 && !isFloat)
+            return PixelFormat(alpha ? 27 : 24);
+        if (bits == 32 && isFloat && colours == 3 && extra <= 1)
+            return PixelFormat(extra == 1 ? 27 : 24);
+        if ((bits == 24 || bits == 32) && isUnsigned && colours == 3 && extra == 0)
+            return PixelFormat::FromLcmsType(bits == 24 ? kRgb24PerSample : kRgb32PerSample);
+        return PixelFormat();
+    }
+    case 5:
+        if (colours != 4 || isFloat)
+            return PixelFormat();
+        if (bits == 8)
+            return PixelFormatCmyk8;
+        if (bits == 16)
+            return PixelFormatCmyk16;
+        return PixelFormat();
+    case 8:
+        if (colours != 3 || isFloat)
+            return PixelFormat();
+        if (bits == 8)
+            return PixelFormatLab8;
+        if (bits == 16)
+            return PixelFormatLab16;
+        return PixelFormat();
+    default:
+        return PixelFormat();
+    }
+}
+
+TifDecoder::~TifDecoder()
+{
+    FreeState();
+}
+
+void TifDecoder::FreeState()
+{
+    if (m_tiff) {
+        TIFFClose(m_tiff);
+        m_tiff = nullptr;
+    }
+    QelFree(m_rgba);
+    m_rgba = nullptr;
+    QelFree(m_scanline);
+    m_scanline = nullptr;
+    m_scanlineSize = 0;
+    m_bReadWhole = false;
+    m_bNeedsScanline = false;
+}
+
+bool TifDecoder::Release()
+{
+    FreeState();
+    return true;
+}
+
+bool TifDecoder::IsRandomAccess() const
+{
+    return m_compression == COMPRESSION_NONE || m_rgba != nullptr;
+}
+
+bool TifDecoder::ReadSignature(bool& bigEndian)
+{
+    uint8_t header[4];
+    if (m_file->Read(header, 4) != 4)
+        return Report(kCodecError, "File truncated");
+    if (header[0] == 'I' && header[1] == 'I')
+        bigEndian = false;
+    else if (header[0] == 'M' && header[1] == 'M')
+        bigEndian = true;
+    else
+        return Report(kCodecError, "Unknown header");
+    // BigTIFF (43) has 64-bit offsets and is not read.
+    if (Load16(header + 2, bigEndian) != 42)
+        return Report(kCodecError, "Unknown header");
+    return true;
+}
+
+// libtiff reads a rational with a zero denominator as 0; for the
+// resolution the numerator is what the file meant, so it is taken from the
+// first directory itself.
+void TifDecoder::ReadZeroDenominatorResolutions(bool bigEndian)
+{
+    const int64_t position = m_file->Tell();
+    uint8_t header[8];
+    uint8_t countBytes[2];
+    if (m_file->Seek(0, QelFile::kFromStart) == 0 && m_file->Read(header, 8) == 8) {
+        const uint32_t directory = Load32(header + 4, bigEndian);
+        if (m_file->SeekChecked(directory, QelFile::kFromStart) && m_file->Read(countBytes, 2) == 2) {
+            const uint32_t count = Load16(countBytes, bigEndian);
+            std::vector<uint8_t> entries(static_cast<size_t>(count) * 12);
+            const uint32_t got = entries.empty() ? 0 : m_file->Read(entries.data(), static_cast<uint32_t>(entries.size()));
+            for (uint32_t i = 0; i + 1 <= got / 12; ++i) {
+                const uint8_t* entry = &entries[static_cast<size_t>(i) * 12];
+                const uint16_t tag = Load16(entry, bigEndian);
+                if ((tag != kTagXResolution && tag != kTagYResolution) || Load16(entry + 2, bigEndian) != kTypeRational ||
+                    Load32(entry + 4, bigEndian) < 1)
+                    continue;
+                uint8_t rational[8];
+                if (!m_file->SeekChecked(Load32(entry + 8, bigEndian), QelFile::kFromStart) ||
+                    m_file->Read(rational, 8) != 8)
+                    continue;
+                if (Load32(rational + 4, bigEndian) != 0)
+                    continue;
+                (tag == kTagXResolution ? m_zeroDenominatorX : m_zeroDenominatorY) = Load32(rational, bigEndian);
+            }
+        }
+    }
+    m_file->Seek(position, QelFile::kFromStart);
+}
+
+void TifDecoder::ReadResolution(double& horizontal, double& vertical)
+{
+    const CodecSettings& settings = GetCodecSettings();
+    horizontal = settings.defaultHorizontalDpi;
+    vertical = settings.defaultVerticalDpi;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    float x = 0;
+    float y = 0;
+    if ((unit != RESUNIT_INCH && unit != RESUNIT_CENTIMETER) || !TIFFGetField(m_tiff, TIFFTAG_XRESOLUTION, &x) ||
+        !TIFFGetField(m_tiff, TIFFTAG_YRESOLUTION, &y))
+        return;
+    horizontal = x;
+    vertical = y;
+    if (m_zeroDenominatorX != kNoZeroDenominator) {
+        horizontal = m_zeroDenominatorX > 1 ? m_zeroDenominatorX : 0;
+        m_zeroDenominatorX = kNoZeroDenominator;
+    }
+    if (m_zeroDenominatorY != kNoZeroDenominator) {
+        vertical = m_zeroDenominatorY > 1 ? m_zeroDenominatorY : 0;
+        m_zeroDenominatorY = kNoZeroDenominator;
+    }
+    if (unit == RESUNIT_CENTIMETER) {
+        horizontal *= 2.54;
+        vertical *= 2.54;
+    }
+    CompleteResolution(horizontal, vertical);
+}
+
+void TifDecoder::ApplyPhotoshopResolution()
+{
+    const PhotoshopResources* resources = m_imageInfo->GetPhotoshopResources();
+    double horizontal = 0;
+    double vertical = 0;
+    if (!resources || !ReadPhotoshopResolution(resources->GetData(), resources->GetSize(), horizontal, vertical))
+        return;
+    CompleteResolution(horizontal, vertical);
+    m_imageInfo->SetResolution(horizontal != 0 ? horizontal : m_imageInfo->GetHorizontalDpi(),
+                               vertical != 0 ? vertical : m_imageInfo->GetVerticalDpi());
+}
+
+void TifDecoder::ReadMetadata()
+{
+    knExiv* holder = nullptr;
+    try {
+        holder = new knExiv;
+        if (!holder->ReadFromFile(m_file)) {
+            delete holder;
+            return;
+        }
+        if (m_bReadWhole) {
+            // The RGBA reader has already turned the image by its
+            // orientation; the output must not be turned again.
+            knExivData* data = holder->GetData();
+            for (auto it = data->exif.begin(); it != data->exif.end();) {
+                if (it->tag() == 0x0112 && (it->groupName() == "Image" || it->groupName() == "Thumbnail"))
+                    it = data->exif.erase(it);
+                else
+                    ++it;
+            }
+            auto xmp = data->xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+            if (xmp != data->xmp.end())
+                data->xmp.erase(xmp);
+        }
+        if (holder->HasAny()) {
+            m_imageInfo->SetMetadata(holder);
+            holder = nullptr;
+        }
+    } catch (...) {
+        // Metadata that cannot be read never stops the image.
+    }
+    delete holder;
+}
+
+bool TifDecoder::ReadHeader(int mode)
+{
+    FreeState();
+    m_zeroDenominatorX = kNoZeroDenominator;
+    m_zeroDenominatorY = kNoZeroDenominator;
+    if (!m_file)
+        return false;
+    bool bigEndian = false;
+    if (!ReadSignature(bigEndian))
+        return false;
+    if (mode == kModeProbe)
+        return true;
+    if (!m_imageInfo)
+        ResetImageInfo();
+
+    const string name = m_file->GetFileName();
+    ChooseTiffMessagesForFile(name);
+    ReadZeroDenominatorResolutions(bigEndian);
+    if (m_file->Seek(0, QelFile::kFromStart) != 0)
+        return false;
+    m_tiff = TIFFClientOpen(name, "r", this, &TiffReadStream, &TiffRefuseTransfer, &TiffSeekStream,
+                            &TiffCloseNothing, &TiffStreamSize, &TiffMapStream, &TiffUnmapStream);
+    if (!m_tiff)
+        return false;
+
+    uint32_t resourceSize = 0;
+    void* resources = nullptr;
+    if (TIFFGetField(m_tiff, TIFFTAG_PHOTOSHOP, &resourceSize, &resources) && resources && resourceSize > 0)
+        m_imageInfo->SetPhotoshopResources(resources, resourceSize);
+
+    m_compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_COMPRESSION, &m_compression);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TIFFGetField(m_tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(m_tiff, TIFFTAG_IMAGELENGTH, &height);
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_PLANARCONFIG, &planar);
+
+    TiffSampleLayout layout;
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_SAMPLESPERPIXEL, &layout.samplesPerPixel);
+    uint16_t extraCount = 0;
+    uint16_t* extraValues = nullptr;
+    layout.hasExtraSamplesEntry = TIFFGetField(m_tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraValues) != 0;
+    if (!layout.hasExtraSamplesEntry)
+        extraCount = 0;
+    layout.extraSamples = extraCount;
+    if (extraCount > 0 && extraValues)
+        m_imageInfo->SetAlphaCode(extraValues[0]);
+    m_extraSamples = extraCount;
+    m_photometric = 0;
+    TIFFGetField(m_tiff, TIFFTAG_PHOTOMETRIC, &m_photometric);
+    layout.photometric = m_photometric;
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_BITSPERSAMPLE, &layout.bitsPerSample);
+    m_sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_SAMPLEFORMAT, &m_sampleFormat);
+    if (m_sampleFormat == SAMPLEFORMAT_VOID)
+        m_sampleFormat = SAMPLEFORMAT_UINT;
+    layout.sampleFormat = m_sampleFormat;
+    m_samplesPerPixel = layout.samplesPerPixel;
+    m_bitsPerSample = layout.bitsPerSample;
+
+    double horizontal = 0;
+    double vertical = 0;
+    ReadResolution(horizontal, vertical);
+
+    PixelFormat format = ChooseTiffPixelFormat(layout);
+    const bool tiled = TIFFIsTiled(m_tiff) != 0;
+    const bool wholeReadable = layout.bitsPerSample == 8 || (layout.bitsPerSample == 16 && m_photometric == 2);
+    if ((!format.IsValid() || planar == PLANARCONFIG_SEPARATE || tiled) && wholeReadable) {
+        m_bReadWhole = true;
+        format = PixelFormat(19);
+    } else if (!format.IsValid() || tiled || (planar == PLANARCONFIG_SEPARATE && layout.samplesPerPixel > 1)) {
+        // Rows are read as scanlines of interleaved samples; what the RGBA
+        // reader cannot take is refused here rather than read as garbage.
+        return Report(kCodecError, "Unknown image type");
+    }
+    if (width == 0 || height == 0 || width > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
+        height > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
+        CheckedRowBytes(width, format.GetBitsPerPixel()) == 0)
+        return Report(kCodecError, "Unknown image type");
+
+    SetImageInfo(static_cast<int32_t>(width), static_cast<int32_t>(height), format, horizontal, vertical);
+    ApplyPhotoshopResolution();
+
+    uint32_t profileSize = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(m_tiff, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize > 0 &&
+        !m_imageInfo->SetIccProfile(profile, profileSize, "ICC Profile"))
+        return false;
+    if (mode == kModeHeader)
+        return true;
+
+    ReadMetadata();
+    if (mode == kModeMetadata)
+        return true;
+
+    SetTiffMessages(true);
+    return PrepareRows();
+}
+
+bool TifDecoder::PrepareRows()
+{
+    const int32_t width = m_imageInfo->GetWidth();
+    const int32_t height = m_imageInfo->GetHeight();
+    if (m_bReadWhole) {
+        uint64_t bytes = 0;
+        if (!CheckedImageBytes(width, height, 32, std::numeric_limits<uint64_t>::max(), bytes))
+            return false;
+        m_rgba = static_cast<uint32_t*>(QelAlloc(static_cast<size_t>(bytes)));
+        if (!m_rgba)
+            return false;
+        if (!TIFFReadRGBAImageOriented(m_tiff, static_cast<uint32_t>(width), static_cast<uint32_t>(height), m_rgba,
+                                       ORIENTATION_BOTLEFT, 0)) {
+            QelFree(m_rgba);
+            m_rgba = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    const PixelFormat& format = m_imageInfo->GetPixelFormat();
+    const uint64_t rowBytes = m_imageInfo->GetRowBytes();
+    const uint64_t scanline = TIFFScanlineSize64(m_tiff);
+    m_bNeedsScanline = m_samplesPerPixel > format.GetChannelCount() || m_sampleFormat == SAMPLEFORMAT_IEEEFP ||
+                       scanline != rowBytes;
+    if (!m_bNeedsScanline)
+        return true;
+    // Only whole-byte samples are picked out of a scanline, and the
+    // scanline must hold every sample of the row.
+    const int formatBits = format.GetBitsPerChannel();
+    if (m_bitsPerSample < 8 || m_bitsPerSample % 8 != 0 || (formatBits != 8 && formatBits != 16))
+        return false;
+    const uint64_t needed = static_cast<uint64_t>(width) * m_samplesPerPixel * (m_bitsPerSample / 8);
+    if (scanline == 0 || scanline > kLargestScanline || scanline < needed)
+        return false;
+    m_scanline = static_cast<uint8_t*>(QelAlloc(static_cast<size_t>(scanline)));
+    m_scanlineSize = scanline;
+    return m_scanline != nullptr;
+}
+
+void TifDecoder::ConvertSamples(const uint8_t* from, uint8_t* to) const
+{
+    const PixelFormat& format = m_imageInfo->GetPixelFormat();
+    const int32_t width = m_imageInfo->GetWidth();
+    const int channels = format.GetChannelCount();
+    const size_t sampleBytes = m_bitsPerSample / 8;
+    const size_t pixelBytes = sampleBytes * m_samplesPerPixel;
+    if (m_sampleFormat == SAMPLEFORMAT_IEEEFP) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* pixel = from + pixelBytes * static_cast<size_t>(x);
+            for (int c = 0; c < channels; ++c) {
+                float value;
+                std::memcpy(&value, pixel + 4 * static_cast<size_t>(c), 4);
+                Store16(to, FloatToLevel(value));
+                to += 2;
+            }
+        }
+        return;
+    }
+    const size_t copied = static_cast<size_t>(channels) * sampleBytes;
+    for (int32_t x = 0; x < width; ++x) {
+        std::memcpy(to, from + pixelBytes * static_cast<size_t>(x), copied);
+        to += copied;
+    }
+}
+
+void TifDecoder::FinishRow(uint8_t* row) const
+{
+    const PixelFormat& format = m_imageInfo->GetPixelFormat();
+    const int32_t width = m_imageInfo->GetWidth();
+    if (format.IsIndex(22)) {
+        for (int32_t x = 0; x < width; ++x, row += 4) {
+            uint8_t red = row[0];
+            row[0] = row[2];
+            row[2] = red;
+        }
+    } else if (format.IsIndex(27)) {
+        for (int32_t x = 0; x < width; ++x, row += 8) {
+            uint8_t red[2] = {row[0], row[1]};
+            row[0] = row[4];
+            row[1] = row[5];
+            row[4] = red[0];
+            row[5] = red[1];
+        }
+    } else if (format == PixelFormatLab8) {
+        // Signed a and b become the offset form of colour management.
+        for (int32_t x = 0; x < width; ++x, row += 3) {
+            row[1] = static_cast<uint8_t>(row[1] - 128);
+            row[2] = static_cast<uint8_t>(row[2] - 128);
+        }
+    } else if (format == PixelFormatLab16) {
+        for (int32_t x = 0; x < width; ++x, row += 6) {
+            for (int c = 1; c < 3; ++c) {
+                uint16_t v;
+                std::memcpy(&v, row + 2 * c, 2);
+                v = static_cast<uint16_t>(v - 0x8000);
+                std::memcpy(row + 2 * c, &v, 2);
+            }
+        }
+    }
+}
+
+bool TifDecoder::ReadLine(int row, ScanLine& line)
+{
+    if (!m_imageInfo || row < 0 || row >= m_imageInfo->GetHeight() || !line.GetData() ||
+        line.GetWidth() < m_imageInfo->GetWidth())
+        return false;
+    const int32_t width = m_imageInfo->GetWidth();
+    uint8_t* out = line.GetData();
+    if (m_bReadWhole) {
+        if (!m_rgba)
+            return false;
+        // The RGBA image lies bottom row first.
+        const uint32_t* source =
+            m_rgba + static_cast<size_t>(m_imageInfo->GetHeight() - 1 - row) * static_cast<size_t>(width);
+        for (int32_t x = 0; x < width; ++x, out += 3) {
+            const uint32_t pixel = source[x];
+            out[0] = static_cast<uint8_t>(TIFFGetR(pixel));
+            out[1] = static_cast<uint8_t>(TIFFGetG(pixel));
+            out[2] = static_cast<uint8_t>(TIFFGetB(pixel));
+        }
+        return true;
+    }
+    if (!m_tiff)
+        return false;
+    uint8_t* target = m_bNeedsScanline ? m_scanline : out;
+    if (!target || TIFFReadScanline(m_tiff, target, static_cast<uint32_t>(row), 0) < 0)
+        return false;
+    const int bits = m_imageInfo->GetBitsPerPixel();
+    if (bits < 8)
+        ReversePackedPixels(out, m_imageInfo->GetRowBytes(), bits, m_photometric == PHOTOMETRIC_MINISWHITE);
+    if (m_bNeedsScanline)
+        ConvertSamples(m_scanline, out);
+    FinishRow(out);
+    return true;
+}

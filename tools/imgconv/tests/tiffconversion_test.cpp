@@ -1,0 +1,186 @@
+// Conversions to TIFF with the program's codecs: the colour profile and the
+// Exif, GPS, IPTC and XMP metadata that exiftool reads in the source are
+// the ones it reads in the output.
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "formats/codecmessages.h"
+#include "formats/codecregistry.h"
+#include "formats/tests/tifftestsupport.h"
+#include "foundation/tests/tempfolder.h"
+#include "tools/imgconv/imageconverter.h"
+#include "tools/imgconv/registercodecs.h"
+
+namespace {
+
+using TagMap = std::map<std::string, std::string>;
+
+// exiftool -j -G1 -a, one "Group:Tag": value pair per line.
+TagMap ExifToolTags(const std::string& path)
+{
+    TagMap tags;
+    const std::string json = ToolOutput("exiftool -j -G1 -a " + Quoted(path));
+    size_t at = 0;
+    while (at < json.size()) {
+        size_t end = json.find('\n', at);
+        if (end == std::string::npos)
+            end = json.size();
+        std::string line = json.substr(at, end - at);
+        at = end + 1;
+        const size_t open = line.find('"');
+        const size_t close = open == std::string::npos ? open : line.find("\": ", open + 1);
+        if (close == std::string::npos)
+            continue;
+        std::string value = line.substr(close + 3);
+        if (!value.empty() && value.back() == ',')
+            value.pop_back();
+        tags[line.substr(open + 1, close - open - 1)] = value;
+    }
+    return tags;
+}
+
+// What a conversion must carry over: the metadata groups and the profile,
+// and the copied tags of the main directory. XMP-x:XMPToolkit names the
+// program that serialised the packet.
+TagMap CarriedTags(const TagMap& all)
+{
+    static const char* const kGroups[] = {"ExifIFD:", "GPS:", "InteropIFD:", "IPTC:", "XMP-", "ICC"};
+    static const char* const kMainDirectory[] = {
+        "IFD0:Make",        "IFD0:Model",      "IFD0:Software",    "IFD0:ModifyDate",     "IFD0:Artist",
+        "IFD0:Copyright",   "IFD0:ImageDescription", "IFD0:Orientation", "IFD0:XResolution", "IFD0:YResolution",
+        "IFD0:ResolutionUnit"};
+    TagMap carried;
+    for (const auto& [key, value] : all) {
+        bool wanted = key != "XMP-x:XMPToolkit";
+        bool known = false;
+        for (const char* group : kGroups)
+            known = known || key.compare(0, std::strlen(group), group) == 0;
+        for (const char* tag : kMainDirectory)
+            known = known || key == tag;
+        if (wanted && known)
+            carried[key] = value;
+    }
+    return carried;
+}
+
+std::string SrgbProfile()
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(profile, &bytes[0], &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+class TiffConversionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShutdownCodecs();
+        RegisterAllCodecs();
+        ASSERT_TRUE(folder.IsValid());
+        WriteBytes(folder.File("srgb.icc"), SrgbProfile());
+    }
+    void TearDown() override { ShutdownCodecs(); }
+
+    // An image made by ImageMagick with metadata and a profile added by
+    // exiftool.
+    std::string Source(const std::string& name)
+    {
+        const std::string path = folder.File(name);
+        EXPECT_EQ(0, RunTool(std::string(kConvert) +
+                             " -size 24x16 gradient:red-blue -depth 8 -density 200 -units PixelsPerInch " +
+                             Quoted(path)));
+        EXPECT_EQ(0, RunTool("exiftool -q -overwrite_original"
+                             " -IFD0:Make=TestCam -IFD0:Model=Model-1 -IFD0:Software=Tool -IFD0:Artist=Someone"
+                             " -IFD0:Copyright='(c) Someone' -IFD0:ImageDescription='A test'"
+                             " '-IFD0:ModifyDate=2024:01:02 03:04:05' -IFD0:Orientation#=1"
+                             " '-ExifIFD:DateTimeOriginal=2024:05:06 07:08:09' -ExifIFD:ExposureTime=1/250"
+                             " -ExifIFD:FNumber=5.6 -ExifIFD:ISO=400 -ExifIFD:LensModel='Lens 50mm'"
+                             " '-ExifIFD:UserComment=Hello there' -InteropIFD:InteropIndex=R98"
+                             " -GPS:GPSLatitude=48.5 -GPS:GPSLatitudeRef=N -GPS:GPSLongitude=2.25"
+                             " -GPS:GPSLongitudeRef=E -GPS:GPSAltitude=35 -GPS:GPSAltitudeRef=0"
+                             " -IPTC:Keywords=alpha -IPTC:Keywords=beta -IPTC:City=Lyon -IPTC:By-line=Someone"
+                             " '-IPTC:Caption-Abstract=A caption' -XMP-dc:Title=Hello -XMP-dc:Creator=Someone"
+                             " -XMP-xmp:Rating=3 '-ICC_Profile<=" +
+                             folder.File("srgb.icc") + "' " + Quoted(path)));
+        return path;
+    }
+    bool Convert(const std::string& input, const std::string& output)
+    {
+        string message;
+        const bool ok = ConvertImageFile(input.c_str(), output.c_str(), message);
+        m_message = message.c_str();
+        return ok;
+    }
+
+    TempFolder folder;
+    std::string m_message;
+};
+
+void ExpectSameMetadata(const std::string& source, const std::string& output)
+{
+    const TagMap before = CarriedTags(ExifToolTags(source));
+    const TagMap after = CarriedTags(ExifToolTags(output));
+    // The fixture did get its metadata.
+    EXPECT_EQ(before.count("ExifIFD:ISO"), 1u);
+    EXPECT_EQ(before.count("GPS:GPSLatitude"), 1u);
+    EXPECT_EQ(before.count("IPTC:Keywords"), 1u);
+    EXPECT_EQ(before.count("XMP-dc:Title"), 1u);
+    EXPECT_EQ(before.count("InteropIFD:InteropIndex"), 1u);
+    EXPECT_EQ(before.count("ICC_Profile:ProfileDescription"), 1u);
+    for (const auto& [key, value] : before) {
+        auto found = after.find(key);
+        if (found == after.end())
+            ADD_FAILURE() << key << " is lost";
+        else
+            EXPECT_EQ(found->second, value) << key;
+    }
+    for (const auto& [key, value] : after) {
+        if (before.find(key) == before.end())
+            ADD_FAILURE() << key << " = " << value << " was added";
+    }
+}
+
+TEST_F(TiffConversionTest, TiffToTiffKeepsProfileAndMetadata)
+{
+    const std::string source = Source("source.tif");
+    ASSERT_EQ(ReadBytes(source).substr(0, 2), "II");
+    const std::string output = folder.File("output.tif");
+    ASSERT_TRUE(Convert(source, output)) << m_message;
+    ASSERT_EQ(ReadBytes(output).substr(0, 2), "MM");
+    ExpectSameMetadata(source, output);
+
+    // Other programs read the IPTC of the big-endian file.
+    const std::string iptc = ToolOutput("exiv2 -pi " + Quoted(output));
+    EXPECT_NE(iptc.find("Iptc.Application2.City"), std::string::npos) << iptc;
+    EXPECT_NE(iptc.find("Lyon"), std::string::npos) << iptc;
+    const std::string dump = ToolOutput("tiffdump " + Quoted(output));
+    EXPECT_NE(dump.find("34665"), std::string::npos);
+    EXPECT_NE(dump.find("34853"), std::string::npos);
+
+    // And the output converts again to the same.
+    const std::string again = folder.File("again.tif");
+    ASSERT_TRUE(Convert(output, again)) << m_message;
+    ExpectSameMetadata(output, again);
+    EXPECT_EQ(MagickPixels(again, "rgb", 8), MagickPixels(source, "rgb", 8));
+}
+
+TEST_F(TiffConversionTest, JpegToTiffKeepsProfileAndMetadata)
+{
+    if (!FindCodecByExtension("jpg"))
+        GTEST_SKIP() << "no JPEG codec registered";
+    const std::string source = Source("source.jpg");
+    const std::string output = folder.File("output.tif");
+    ASSERT_TRUE(Convert(source, output)) << m_message;
+    ExpectSameMetadata(source, output);
+}
+
+} // namespace
