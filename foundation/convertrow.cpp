@@ -559,6 +559,18 @@ bool IsRgbLike(int model)
 
 // Steps from the choice between direct paths and the transform on; runs
 // under globalLcmsLock.
+// The code-only CMYK formats lie in memory exactly as their table twins
+// (cyan first), so rows between them are copied; the per-pixel way through
+// ARGB would lose the black ink.
+bool IsCmykTwin(const PixelFormat& a, const PixelFormat& b)
+{
+    auto twin = [](const PixelFormat& custom, const PixelFormat& table) {
+        return custom.IsCustom() && ((custom.GetLcmsType() == PixelFormatCmyk8.GetLcmsType() && table.IsIndex(23)) ||
+                                     (custom.GetLcmsType() == PixelFormatCmyk16.GetLcmsType() && table.IsIndex(28)));
+    };
+    return twin(a, b) || twin(b, a);
+}
+
 bool ConvertLocked(const PixelFormat& input, const PixelFormat& output, const uint8_t* in, uint8_t* out, int count,
                    bool fallback, bool sourceProfileInUse, bool profilesAllowed)
 {
@@ -607,6 +619,10 @@ bool PixelFormat::ConvertRow(const void* source, void* destination, const PixelF
     const PixelFormat output = Normalised(outputFormat);
     if (!input.IsValid() || !output.IsValid())
         return false;
+    if (IsCmykTwin(input, output)) {
+        QelMemCopy(out, in, (static_cast<size_t>(GetBitsPerPixel()) * count + 7) / 8);
+        return true;
+    }
     LcmsLockHolder hold;
     const bool sourceProfileInUse = useProfile && g_sourceProfile != nullptr;
     return ConvertLocked(input, output, in, out, count, fallback, sourceProfileInUse, true);

@@ -471,3 +471,16 @@ TEST_F(ConvertRowTest, LabLandsWhereItShould)
     EXPECT_EQ(LcmsLibraryType(PixelFormatLab16.GetLcmsType()), static_cast<uint32_t>(TYPE_LabV2_16));
     EXPECT_EQ(LcmsLibraryType(PixelFormatLab8.GetLcmsType()), static_cast<uint32_t>(TYPE_Lab_8));
 }
+
+// The code-only CMYK formats and their table twins share one memory layout
+// (cyan first), so a row between them keeps every byte, black ink included.
+TEST_F(ConvertRowTest, CmykTwinsCopyTheirBytes)
+{
+    const Bytes cmyk8 = {10, 20, 30, 200, 0, 0, 0, 255, 255, 128, 1, 0};
+    EXPECT_EQ(Convert(PixelFormatCmyk8, PixelFormat(23), cmyk8, 3), cmyk8);
+    EXPECT_EQ(Convert(PixelFormat(23), PixelFormatCmyk8, cmyk8, 3), cmyk8);
+
+    const Bytes cmyk16 = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xFF, 0xEE, 0x00, 0x80, 0x7F, 0x00, 0x12, 0x34, 0x56, 0x78};
+    EXPECT_EQ(Convert(PixelFormatCmyk16, PixelFormat(28), cmyk16, 2), cmyk16);
+    EXPECT_EQ(Convert(PixelFormat(28), PixelFormatCmyk16, cmyk16, 2), cmyk16);
+}
