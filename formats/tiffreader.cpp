@@ -16,6 +16,7 @@
 #include "formats/scanline.h"
 #include "formats/tiffclientio.h"
 #include "formats/tiffmessages.h"
+#include "formats/tiffrowsamples.h"
 #include "foundation/memory.h"
 #include "foundation/qelfile.h"
 
@@ -481,42 +482,6 @@ void TifDecoder::ConvertSamples(const uint8_t* from, uint8_t* to) const
     }
 }
 
-void TifDecoder::FinishRow(uint8_t* row) const
-{
-    const PixelFormat& format = m_imageInfo->GetPixelFormat();
-    const int32_t width = m_imageInfo->GetWidth();
-    if (format.IsIndex(22)) {
-        for (int32_t x = 0; x < width; ++x, row += 4) {
-            uint8_t red = row[0];
-            row[0] = row[2];
-            row[2] = red;
-        }
-    } else if (format.IsIndex(27)) {
-        for (int32_t x = 0; x < width; ++x, row += 8) {
-            uint8_t red[2] = {row[0], row[1]};
-            row[0] = row[4];
-            row[1] = row[5];
-            row[4] = red[0];
-            row[5] = red[1];
-        }
-    } else if (format == PixelFormatLab8) {
-        // Signed a and b become the offset form of colour management.
-        for (int32_t x = 0; x < width; ++x, row += 3) {
-            row[1] = static_cast<uint8_t>(row[1] - 128);
-            row[2] = static_cast<uint8_t>(row[2] - 128);
-        }
-    } else if (format == PixelFormatLab16) {
-        for (int32_t x = 0; x < width; ++x, row += 6) {
-            for (int c = 1; c < 3; ++c) {
-                uint16_t v;
-                std::memcpy(&v, row + 2 * c, 2);
-                v = static_cast<uint16_t>(v - 0x8000);
-                std::memcpy(row + 2 * c, &v, 2);
-            }
-        }
-    }
-}
-
 bool TifDecoder::ReadLine(int row, ScanLine& line)
 {
     if (!m_imageInfo || row < 0 || row >= m_imageInfo->GetHeight() || !line.GetData() ||
@@ -548,6 +513,6 @@ bool TifDecoder::ReadLine(int row, ScanLine& line)
         ReversePackedPixels(out, m_imageInfo->GetRowBytes(), bits, m_photometric == PHOTOMETRIC_MINISWHITE);
     if (m_bNeedsScanline)
         ConvertSamples(m_scanline, out);
-    FinishRow(out);
+    SwapTiffRowSamples(out, width, m_imageInfo->GetPixelFormat());
     return true;
 }

@@ -54,7 +54,6 @@ private:
     void ReadMetadata();
     bool PrepareRows();
     void ConvertSamples(const uint8_t* from, uint8_t* to) const;
-    void FinishRow(uint8_t* row) const;
 
     struct tiff* m_tiff = nullptr;
     uint32_t* m_rgba = nullptr;

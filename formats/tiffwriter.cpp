@@ -11,6 +11,7 @@
 #include "formats/scanline.h"
 #include "formats/tiffclientio.h"
 #include "formats/tiffmessages.h"
+#include "formats/tiffrowsamples.h"
 #include "foundation/qelfile.h"
 
 namespace {
@@ -300,36 +301,7 @@ bool TifEncoder::WriteLineData(const ScanLine& line)
     const int32_t width = m_imageInfo->GetWidth();
     uint8_t* row = m_row.data();
     std::memcpy(row, line.GetDataConst(), m_row.size());
-    if (format.IsIndex(22)) {
-        for (int32_t x = 0; x < width; ++x, row += 4) {
-            uint8_t blue = row[0];
-            row[0] = row[2];
-            row[2] = blue;
-        }
-    } else if (format.IsIndex(27)) {
-        for (int32_t x = 0; x < width; ++x, row += 8) {
-            uint8_t blue[2] = {row[0], row[1]};
-            row[0] = row[4];
-            row[1] = row[5];
-            row[4] = blue[0];
-            row[5] = blue[1];
-        }
-    } else if (format == PixelFormatLab8) {
-        // The offset a and b of colour management become signed values.
-        for (int32_t x = 0; x < width; ++x, row += 3) {
-            row[1] = static_cast<uint8_t>(row[1] - 128);
-            row[2] = static_cast<uint8_t>(row[2] - 128);
-        }
-    } else if (format == PixelFormatLab16) {
-        for (int32_t x = 0; x < width; ++x, row += 6) {
-            for (int c = 1; c < 3; ++c) {
-                uint16_t v;
-                std::memcpy(&v, row + 2 * c, 2);
-                v = static_cast<uint16_t>(v - 0x8000);
-                std::memcpy(row + 2 * c, &v, 2);
-            }
-        }
-    }
+    SwapTiffRowSamples(row, width, format);
     return TIFFWriteScanline(m_tiff, m_row.data(), static_cast<uint32_t>(m_currentRow), 0) == 1;
 }
 
