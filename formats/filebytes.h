@@ -1,5 +1,5 @@
 // Small helpers of the codecs that parse files themselves: little-endian
-// fields, exact reads of any length, and byte-wise reading of compressed
+// fields and fields in the byte order a file declares, exact reads of any length, and byte-wise reading of compressed
 // data through a window.
 #pragma once
 
@@ -16,6 +16,20 @@ inline uint32_t GetLittle32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Fields of files that declare their byte order (TIFF's "MM" and "II").
+inline uint16_t GetOrdered16(const uint8_t* p, bool bigEndian)
+{
+    return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1]) : GetLittle16(p);
+}
+
+inline uint32_t GetOrdered32(const uint8_t* p, bool bigEndian)
+{
+    if (bigEndian)
+        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+               static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return GetLittle32(p);
 }
 
 inline void PutLittle16(uint8_t* p, uint32_t value)

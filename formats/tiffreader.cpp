@@ -9,6 +9,7 @@
 
 #include "formats/codecmessages.h"
 #include "formats/codecsettings.h"
+#include "formats/filebytes.h"
 #include "formats/imageinfo.h"
 #include "formats/imagesize.h"
 #include "formats/metadata/knexiv.h"
@@ -35,20 +36,6 @@ constexpr uint16_t kTypeRational = 5;
 // The largest libtiff scanline the reader allocates: rows are addressed
 // with 32-bit counts.
 constexpr uint64_t kLargestScanline = 0x7FFFFFFF;
-
-uint16_t Load16(const uint8_t* p, bool bigEndian)
-{
-    return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
-}
-
-uint32_t Load32(const uint8_t* p, bool bigEndian)
-{
-    if (bigEndian)
-        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-               static_cast<uint32_t>(p[2]) << 8 | p[3];
-    return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[1]) << 8 | p[0];
-}
 
 // Resolutions are compared as truncated integers: below 1 counts as none.
 bool IsNoResolution(double dpi)
@@ -203,7 +190,7 @@ bool TifDecoder::ReadSignature(bool& bigEndian)
     else
         return Report(kCodecError, "Unknown header");
     // BigTIFF (43) has 64-bit offsets and is not read.
-    if (Load16(header + 2, bigEndian) != 42)
+    if (GetOrdered16(header + 2, bigEndian) != 42)
         return Report(kCodecError, "Unknown header");
     return true;
 }
@@ -217,24 +204,24 @@ void TifDecoder::ReadZeroDenominatorResolutions(bool bigEndian)
     uint8_t header[8];
     uint8_t countBytes[2];
     if (m_file->Seek(0, QelFile::kFromStart) == 0 && m_file->Read(header, 8) == 8) {
-        const uint32_t directory = Load32(header + 4, bigEndian);
+        const uint32_t directory = GetOrdered32(header + 4, bigEndian);
         if (m_file->SeekChecked(directory, QelFile::kFromStart) && m_file->Read(countBytes, 2) == 2) {
-            const uint32_t count = Load16(countBytes, bigEndian);
+            const uint32_t count = GetOrdered16(countBytes, bigEndian);
             std::vector<uint8_t> entries(static_cast<size_t>(count) * 12);
             const uint32_t got = entries.empty() ? 0 : m_file->Read(entries.data(), static_cast<uint32_t>(entries.size()));
             for (uint32_t i = 0; i + 1 <= got / 12; ++i) {
                 const uint8_t* entry = &entries[static_cast<size_t>(i) * 12];
-                const uint16_t tag = Load16(entry, bigEndian);
-                if ((tag != kTagXResolution && tag != kTagYResolution) || Load16(entry + 2, bigEndian) != kTypeRational ||
-                    Load32(entry + 4, bigEndian) < 1)
+                const uint16_t tag = GetOrdered16(entry, bigEndian);
+                if ((tag != kTagXResolution && tag != kTagYResolution) ||
+                    GetOrdered16(entry + 2, bigEndian) != kTypeRational || GetOrdered32(entry + 4, bigEndian) < 1)
                     continue;
                 uint8_t rational[8];
-                if (!m_file->SeekChecked(Load32(entry + 8, bigEndian), QelFile::kFromStart) ||
+                if (!m_file->SeekChecked(GetOrdered32(entry + 8, bigEndian), QelFile::kFromStart) ||
                     m_file->Read(rational, 8) != 8)
                     continue;
-                if (Load32(rational + 4, bigEndian) != 0)
+                if (GetOrdered32(rational + 4, bigEndian) != 0)
                     continue;
-                (tag == kTagXResolution ? m_zeroDenominatorX : m_zeroDenominatorY) = Load32(rational, bigEndian);
+                (tag == kTagXResolution ? m_zeroDenominatorX : m_zeroDenominatorY) = GetOrdered32(rational, bigEndian);
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include "formats/codecmessages.h"
 #include "formats/codecsettings.h"
+#include "formats/filebytes.h"
 #include "formats/imageinfo.h"
 #include "formats/metadata/knexiv.h"
 #include "formats/metadata/tiffmetadatawriter.h"
@@ -49,20 +50,6 @@ int FindLayout(const PixelFormat& format)
             return i;
     }
     return -1;
-}
-
-uint32_t Load32(const uint8_t* p, bool bigEndian)
-{
-    if (bigEndian)
-        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-               static_cast<uint32_t>(p[2]) << 8 | p[3];
-    return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[1]) << 8 | p[0];
-}
-
-uint16_t Load16(const uint8_t* p, bool bigEndian)
-{
-    return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
 }
 
 void Store32(uint8_t* p, uint32_t v, bool bigEndian)
@@ -157,10 +144,10 @@ void TifEncoder::NoteWrite(int64_t position, const uint8_t* data, uint64_t size)
         return;
     const uint64_t at = static_cast<uint64_t>(position);
     if (at <= 4 && at + size >= 8)
-        m_firstDirectory = Load32(data + (4 - at), m_bBigEndian);
-    if (size >= 18 && (size - 6) % 12 == 0 && Load16(data, m_bBigEndian) == (size - 6) / 12) {
+        m_firstDirectory = GetOrdered32(data + (4 - at), m_bBigEndian);
+    if (size >= 18 && (size - 6) % 12 == 0 && GetOrdered16(data, m_bBigEndian) == (size - 6) / 12) {
         m_lastDirectoryWrite = position;
-        m_lastDirectoryEntries = Load16(data, m_bBigEndian);
+        m_lastDirectoryEntries = GetOrdered16(data, m_bBigEndian);
     }
 }
 
