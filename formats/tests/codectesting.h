@@ -1,6 +1,7 @@
-// Helpers for the tests of file codecs: decoding bytes or files through a
-// codec, writing images through a codec, and ImageMagick as the reference
-// (always /usr/bin/convert: wrappers elsewhere on PATH change outputs).
+// Helpers for the tests of file codecs: running the independent tools that
+// make and check fixtures, decoding bytes or files through a codec, writing
+// images through a codec, and ImageMagick as the reference (always
+// /usr/bin/convert: wrappers elsewhere on PATH change outputs).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +23,46 @@
 #include "foundation/memfile.h"
 #include "foundation/tests/tempfolder.h"
 
+// ---- The independent tools -------------------------------------------------
+
+// Single quotes around a path for the shell (the test folders hold no
+// quotes).
+inline std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+// The exit status; the output is discarded.
+inline int RunTool(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+// The standard output of the command, binary-safe, standard error dropped;
+// false when the command could not run or failed.
+inline bool ToolOutput(const std::string& command, std::string& out)
+{
+    out.clear();
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return false;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    return pclose(pipe) == 0;
+}
+
+// The standard output whatever the exit status.
+inline std::string ToolOutput(const std::string& command)
+{
+    std::string out;
+    ToolOutput(command, out);
+    return out;
+}
+
+// ---- Files built by hand ---------------------------------------------------
+
 // Little-endian fields for hand-built files.
 inline std::string Le16(uint32_t v)
 {
@@ -40,6 +81,8 @@ inline std::string Bytes(std::initializer_list<int> values)
         bytes += static_cast<char>(v);
     return bytes;
 }
+
+// ---- The codec over memory -------------------------------------------------
 
 // What a reader made of a file.
 struct DecodedImage {
@@ -162,9 +205,11 @@ inline bool WritePicture(const FormatCodec& codec, const TestPicture& picture, c
     return ok;
 }
 
+// ---- ImageMagick as the reference ------------------------------------------
+
 inline int RunImageMagick(const std::string& arguments)
 {
-    return std::system(("/usr/bin/convert " + arguments + " >/dev/null 2>&1").c_str());
+    return RunTool("/usr/bin/convert " + arguments);
 }
 
 // ImageMagick's decode of a file as 8-bit R, G, B, A; empty on failure.
@@ -172,17 +217,10 @@ inline int RunImageMagick(const std::string& arguments)
 // (ImageMagick keeps TGA rows in file order and only notes the origin).
 inline std::string ImageMagickRgba(const std::string& path, bool autoOrient = false)
 {
-    std::string command = "/usr/bin/convert '" + path + "'" + (autoOrient ? " -auto-orient" : "") +
-                          " -depth 8 rgba:- 2>/dev/null";
     std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        if (pclose(pipe) != 0)
-            out.clear();
-    }
+    if (!ToolOutput("/usr/bin/convert " + Quoted(path) + (autoOrient ? " -auto-orient" : "") + " -depth 8 rgba:-",
+                    out))
+        out.clear();
     return out;
 }
 

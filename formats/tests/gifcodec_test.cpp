@@ -4,7 +4,6 @@
 // screen, indices beyond the palette, broken code streams).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,30 +17,13 @@
 #include "formats/inputstreamqelfile.h"
 #include "formats/rawcodec.h"
 #include "formats/scanline.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tests/gifbuilder.h"
 #include "foundation/memfile.h"
 #include "foundation/tests/tempfolder.h"
 #include "foundation/wxqelfile.h"
 
 namespace {
-
-int RunTool(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
-std::string ToolOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
-}
 
 struct Rgba {
     int red, green, blue, alpha;

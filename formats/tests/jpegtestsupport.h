@@ -1,6 +1,7 @@
-// Helpers for the JPEG tests: running the independent tools (ImageMagick,
-// exiftool), writing and reading files through our JPEG codec, comparing
-// pixels, making ICC profiles of exact sizes, and listing a file's markers.
+// Helpers for the JPEG tests: what the independent tools (ImageMagick,
+// exiftool) read in a file, writing and reading files through our JPEG
+// codec, comparing pixels, making ICC profiles of exact sizes, and listing a
+// file's markers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,49 +19,24 @@
 #include "formats/imageinfo.h"
 #include "formats/jpgcodec.h"
 #include "formats/scanline.h"
+#include "formats/tests/codectesting.h"
 #include "foundation/pixelformat.h"
 #include "foundation/wxqelfile.h"
 
 namespace jpegtest {
-
-// Single quotes around a path for the shell (the test folders hold no
-// quotes).
-inline std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
-
-inline int RunTool(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
-// Standard output of the command, standard error dropped.
-inline std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[65536];
-        size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, count);
-        pclose(pipe);
-    }
-    return out;
-}
 
 // ImageMagick's own decoding of the file: "rgb", "cmyk" or "gray" samples,
 // 8 bits each. Always the system's convert: another one on the path may
 // change what comes out.
 inline std::string DecodeWithImageMagick(const std::string& path, const char* kind)
 {
-    return Capture("/usr/bin/convert " + Quoted(path) + " -depth 8 " + kind + ":-");
+    return ToolOutput("/usr/bin/convert " + Quoted(path) + " -depth 8 " + kind + ":-");
 }
 
 // One tag as exiftool prints it without conversion (-n), "" when absent.
 inline std::string ExifTool(const std::string& path, const std::string& tag)
 {
-    std::string out = Capture("exiftool -s3 -n '-" + tag + "' " + Quoted(path));
+    std::string out = ToolOutput("exiftool -s3 -n '-" + tag + "' " + Quoted(path));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;

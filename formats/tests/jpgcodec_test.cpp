@@ -385,7 +385,7 @@ TEST_P(JpgIccSizeTest, ProfileSplitIntoMarkersComesBackByteExact)
     EXPECT_EQ(ours.icc.size(), picture.icc.size());
     EXPECT_TRUE(ours.icc == picture.icc);
     // exiftool joins the markers on its own.
-    EXPECT_TRUE(Capture("exiftool -b -ICC_Profile " + Quoted(path)) == picture.icc);
+    EXPECT_TRUE(ToolOutput("exiftool -b -ICC_Profile " + Quoted(path)) == picture.icc);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, JpgIccSizeTest,
@@ -932,7 +932,7 @@ TEST_F(JpgWriterTest, MetadataWrittenForEachKindOfOutput)
         EXPECT_EQ(ExifTool(path, "EXIF:Make"), c.make) << c.name;
         EXPECT_EQ(ExifTool(path, "EXIF:XResolution"), c.xResolution) << c.name;
         if (!*c.xResolution) {
-            EXPECT_EQ(Capture("exiftool -s -EXIF:all -IPTC:all -XMP:all " + Quoted(path)), "") << c.name;
+            EXPECT_EQ(ToolOutput("exiftool -s -EXIF:all -IPTC:all -XMP:all " + Quoted(path)), "") << c.name;
         }
         Decoded read = ReadJpeg(path);
         EXPECT_NEAR(read.horizontalDpi, 300, 0.01) << c.name;

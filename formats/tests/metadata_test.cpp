@@ -11,16 +11,12 @@
 #include "formats/imageinfo.h"
 #include "formats/metadata/knexiv.h"
 #include "formats/metadata/qelfileio.h"
+#include "formats/tests/codectesting.h"
 #include "foundation/memfile.h"
 #include "foundation/tests/tempfolder.h"
 #include "foundation/wxqelfile.h"
 
 namespace {
-
-int RunTool(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
 
 // One tag's value as exiftool prints it (-s3: value only), "" when absent.
 std::string ExifTool(const std::string& file, const std::string& tag)

@@ -6,8 +6,6 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,30 +15,12 @@
 #include "formats/imageinfo.h"
 #include "formats/pngcodec.h"
 #include "formats/scanline.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tests/scriptedfile.h"
 #include "foundation/memfile.h"
 #include "foundation/pixelformat.h"
 
 namespace pngtest {
-
-inline int RunTool(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
-// The standard output of a command; false when it fails.
-inline bool ToolOutput(const std::string& command, std::string& out)
-{
-    out.clear();
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return false;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    return pclose(pipe) == 0;
-}
 
 // Deterministic bytes that cover the whole byte range, so that channel and
 // byte order mistakes change the result.

@@ -20,6 +20,7 @@
 #include "formats/metadata/knexiv.h"
 #include "formats/rawcodec.h"
 #include "formats/scanline.h"
+#include "formats/tests/codectesting.h"
 #include "foundation/memfile.h"
 #include "foundation/tests/tempfolder.h"
 #include "foundation/wxqelfile.h"
@@ -134,11 +135,6 @@ Developed DevelopWithLibRaw(const std::string& path)
     }
     LibRaw::dcraw_clear_mem(image);
     return result;
-}
-
-int RunTool(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
 class RawCodecTest : public testing::Test {

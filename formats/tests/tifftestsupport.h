@@ -1,6 +1,6 @@
-// Helpers of the TIFF tests: running the command-line tools that make and
-// check fixtures (always /usr/bin/convert: another convert on the PATH may
-// change what it writes), TIFF files built with libtiff itself, a reader of
+// Helpers of the TIFF tests: ImageMagick's decoding of a file (always
+// /usr/bin/convert: another convert on the PATH may change what it
+// writes), TIFF files built with libtiff itself, a reader of
 // raw TIFF directories that does not go through the code under test, and
 // decoding through the TIFF codec.
 #pragma once
@@ -8,8 +8,6 @@
 #include <tiffio.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,37 +15,13 @@
 #include "formats/formatdecoder.h"
 #include "formats/imageinfo.h"
 #include "formats/scanline.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tifcodec.h"
 #include "formats/tiffreader.h"
 #include "foundation/pixelformat.h"
 #include "foundation/wxqelfile.h"
 
 inline const char* kConvert = "/usr/bin/convert";
-
-inline std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
-
-// The exit status; output is discarded.
-inline int RunTool(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
-// Standard output, binary-safe.
-inline std::string ToolOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
-}
 
 // The pixels ImageMagick decodes from a file, as raw samples ("rgb",
 // "rgba", "bgra", "gray", "cmyk"); 16-bit samples little-endian.

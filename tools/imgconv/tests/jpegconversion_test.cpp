@@ -21,7 +21,7 @@ namespace {
 std::map<std::string, std::string> ExifToolJson(const std::string& path)
 {
     std::map<std::string, std::string> tags;
-    const std::string json = Capture("exiftool -j -G1 -n " + Quoted(path));
+    const std::string json = ToolOutput("exiftool -j -G1 -n " + Quoted(path));
     size_t start = 0;
     while (start < json.size()) {
         size_t end = json.find('\n', start);
@@ -94,7 +94,7 @@ TEST_F(JpegConversionTest, ProfileAndMetadataSurviveWithTheNewSizeAndResolution)
 
     // The profile, byte for byte, in two markers again.
     EXPECT_EQ(CountIccSegments(ReadBytes(output)), 2);
-    EXPECT_TRUE(Capture("exiftool -b -ICC_Profile " + Quoted(output)) == profile);
+    EXPECT_TRUE(ToolOutput("exiftool -b -ICC_Profile " + Quoted(output)) == profile);
 
     std::map<std::string, std::string> before = ExifToolJson(source);
     std::map<std::string, std::string> after = ExifToolJson(output);
