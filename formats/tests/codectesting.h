@@ -215,10 +215,12 @@ inline int RunImageMagick(const std::string& arguments)
 // ImageMagick's decode of a file as 8-bit R, G, B, A; empty on failure.
 // With autoOrient the picture is turned by the file's orientation first
 // (ImageMagick keeps TGA rows in file order and only notes the origin).
-inline std::string ImageMagickRgba(const std::string& path, bool autoOrient = false)
+// `format` goes before the name ("TGA:"): a TGA file has no signature.
+inline std::string ImageMagickRgba(const std::string& path, bool autoOrient = false, const std::string& format = "")
 {
     std::string out;
-    if (!ToolOutput("/usr/bin/convert " + Quoted(path) + (autoOrient ? " -auto-orient" : "") + " -depth 8 rgba:-",
+    if (!ToolOutput("/usr/bin/convert " + format + Quoted(path) + (autoOrient ? " -auto-orient" : "") +
+                        " -depth 8 rgba:-",
                     out))
         out.clear();
     return out;

@@ -4,40 +4,15 @@
 // from ImageMagick start at the bottom-left corner).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "formats/codecregistry.h"
+#include "formats/tests/codectesting.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"
 #include "tools/imgconv/registercodecs.h"
 
 namespace {
-
-int RunImageMagick(const std::string& arguments)
-{
-    return std::system(("/usr/bin/convert " + arguments + " >/dev/null 2>&1").c_str());
-}
-
-// ImageMagick's R, G, B, A decode, turned by the file's origin. A TGA file
-// has no signature: ImageMagick needs its format before the name.
-std::string ImageMagickRgba(const std::string& path, const std::string& format = "")
-{
-    const std::string command =
-        "/usr/bin/convert " + format + "'" + path + "' -auto-orient -depth 8 rgba:- 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        if (pclose(pipe) != 0)
-            out.clear();
-    }
-    return out;
-}
 
 class BmpTgaConversionTest : public testing::Test {
 protected:
@@ -90,7 +65,7 @@ TEST_F(BmpTgaConversionTest, EveryReadableFileConvertsRightSideUpIntoEveryFormat
         // The source as decoded by ImageMagick, in 8 bits per channel.
         const std::string output = source.output;
         const std::string reference =
-            ImageMagickRgba(input, output.compare(output.size() - 4, 4, "TGA:") == 0 ? "TGA:" : "");
+            ImageMagickRgba(input, true, output.compare(output.size() - 4, 4, "TGA:") == 0 ? "TGA:" : "");
         ASSERT_FALSE(reference.empty()) << source.name;
         for (const char* extension : {"bmp", "tga"}) {
             SCOPED_TRACE(testing::Message() << source.name << " to " << extension);
@@ -98,13 +73,9 @@ TEST_F(BmpTgaConversionTest, EveryReadableFileConvertsRightSideUpIntoEveryFormat
             string message;
             ASSERT_TRUE(ConvertImageFile(input.c_str(), convertedPath.c_str(), message)) << message.c_str();
             // 5- and 6-bit channels scale a little differently.
-            const std::string converted = ImageMagickRgba(convertedPath);
+            const std::string converted = ImageMagickRgba(convertedPath, true);
             ASSERT_EQ(converted.size(), reference.size());
-            int largest = 0;
-            for (size_t i = 0; i < converted.size(); ++i)
-                largest = std::max(largest, std::abs(static_cast<uint8_t>(converted[i]) -
-                                                     static_cast<uint8_t>(reference[i])));
-            EXPECT_LE(largest, std::string(source.name) == "BMP 565" ? 4 : 0);
+            EXPECT_LE(LargestDifference(converted, reference), std::string(source.name) == "BMP 565" ? 4 : 0);
         }
     }
 }
