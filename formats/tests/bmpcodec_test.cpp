@@ -514,14 +514,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.IsValid());
-        // 9 x 6, every pixel different (odd width: rows need padding); the
-        // second with a varying alpha.
         m_colour = m_folder.File("colour.png");
         m_alpha = m_folder.File("alpha.png");
-        ASSERT_EQ(0, RunImageMagick("-size 9x6 xc:black -channel R -fx i/8 -channel G -fx j/5 -channel B "
-                                    "-fx '(i*j)/40' +channel '" + m_colour + "'"));
-        ASSERT_EQ(0, RunImageMagick("'" + m_colour + "' \\( -size 6x9 gradient:white-gray20 -rotate 90 \\) "
-                                    "-alpha off -compose CopyOpacity -composite '" + m_alpha + "'"));
+        ASSERT_TRUE(MakeMagickPictures(m_colour, m_alpha));
     }
 
     TempFolder m_folder;

@@ -212,6 +212,18 @@ inline int RunImageMagick(const std::string& arguments)
     return RunTool("/usr/bin/convert " + arguments);
 }
 
+// Two 9 x 6 pictures for comparisons with ImageMagick, written by it:
+// `colour` with no two pixels alike (so that flips and mirrors show; the odd
+// width makes BMP rows need padding) and `alpha`, the same with a varying
+// alpha. False when ImageMagick fails.
+inline bool MakeMagickPictures(const std::string& colour, const std::string& alpha)
+{
+    return RunImageMagick("-size 9x6 xc:black -channel R -fx i/8 -channel G -fx j/5 -channel B "
+                          "-fx '(i*j)/40' +channel '" + colour + "'") == 0 &&
+           RunImageMagick("'" + colour + "' \\( -size 6x9 gradient:white-gray20 -rotate 90 \\) "
+                          "-alpha off -compose CopyOpacity -composite '" + alpha + "'") == 0;
+}
+
 // ImageMagick's decode of a file as 8-bit R, G, B, A; empty on failure.
 // With autoOrient the picture is turned by the file's orientation first
 // (ImageMagick keeps TGA rows in file order and only notes the origin).
