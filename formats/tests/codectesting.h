@@ -254,6 +254,26 @@ inline std::string ArgbRowsToRgba(const DecodedImage& image)
     return out;
 }
 
+// A picture of "8 bit gray", "24 bit BGR", "32 bit RGB" or "32 bit ARGB"
+// rows as one R, G, B, A block: what a reader of the written file sees.
+// Only "32 bit ARGB" has alpha.
+inline std::string PictureRgba(const TestPicture& picture)
+{
+    std::string out;
+    const int bytes = PixelFormat(picture.formatIndex).GetBytesPerPixel();
+    for (const std::string& row : picture.rows) {
+        for (size_t i = 0; i < row.size(); i += bytes) {
+            if (bytes == 1) {
+                out += std::string(3, row[i]) + '\xFF';
+            } else {
+                out += std::string{row[i + 2], row[i + 1], row[i]};
+                out += picture.formatIndex == 22 ? row[i + 3] : '\xFF';
+            }
+        }
+    }
+    return out;
+}
+
 // The largest difference between two equally long channel blocks, or 256
 // when their lengths differ.
 inline int LargestDifference(const std::string& a, const std::string& b)

@@ -496,18 +496,7 @@ TEST_F(TgaImageMagickTest, EveryWriterFormatRoundTrips)
         const std::string path = m_folder.File("written.tga");
         std::string written;
         ASSERT_TRUE(WritePicture(kCodec, picture, path, written));
-        std::string expected;
-        const int bytes = PixelFormat(picture.formatIndex).GetBytesPerPixel();
-        for (const std::string& row : picture.rows) {
-            for (size_t i = 0; i < row.size(); i += bytes) {
-                if (bytes == 1) {
-                    expected += std::string(3, row[i]) + '\xFF';
-                } else {
-                    expected += std::string{row[i + 2], row[i + 1], row[i]};
-                    expected += picture.formatIndex == 22 ? row[i + 3] : '\xFF';
-                }
-            }
-        }
+        const std::string expected = PictureRgba(picture);
         EXPECT_EQ(ImageMagickRgba(path), expected);
         DecodedImage back = DecodeBytes(kCodec, written, 22);
         ASSERT_TRUE(back.opened) << back.openMessage;
