@@ -600,8 +600,7 @@ TEST_F(BmpImageMagickTest, TruncatedFilesReportTruncationOrOpenWithWhatIsThere)
                               whole.size() - 1}) {
             SCOPED_TRACE(length);
             const std::string cutPath = m_folder.File("cut.bmp");
-            ASSERT_EQ(0, std::system(("head -c " + std::to_string(length) + " '" + path + "' > '" + cutPath + "'")
-                                         .c_str()));
+            ASSERT_EQ(0, CutCopy(path, length, cutPath));
             DecodedImage cut = DecodeBytes(kCodec, ReadBytes(cutPath), 22);
             if (!cut.opened) {
                 EXPECT_EQ(cut.openMessage, "File truncated");

@@ -61,6 +61,13 @@ inline std::string ToolOutput(const std::string& command)
     return out;
 }
 
+// Copies the first `length` bytes of the file `from` into `to`, as a copy
+// cut short; head's exit status.
+inline int CutCopy(const std::string& from, size_t length, const std::string& to)
+{
+    return std::system(("head -c " + std::to_string(length) + " " + Quoted(from) + " > " + Quoted(to)).c_str());
+}
+
 // ---- Files built by hand ---------------------------------------------------
 
 // Little-endian fields for hand-built files.

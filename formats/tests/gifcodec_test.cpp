@@ -4,7 +4,6 @@
 // screen, indices beyond the palette, broken code streams).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -243,8 +242,7 @@ TEST_F(GifFilesTest, CopiesCutShortOpenWithWhatArrived)
         for (long cut : cuts) {
             SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(size));
             const std::string path = m_folder.File("cut.gif");
-            const std::string command = "head -c " + std::to_string(cut) + " '" + whole + "' > '" + path + "'";
-            ASSERT_EQ(0, std::system(command.c_str()));
+            ASSERT_EQ(0, CutCopy(whole, static_cast<size_t>(cut), path));
             ASSERT_EQ(ReadBytes(path).size(), static_cast<size_t>(cut));
             const Decoded decoded = DecodeFile(path);
             if (!decoded.opened) {

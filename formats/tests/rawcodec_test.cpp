@@ -6,7 +6,6 @@
 
 #include <tiffio.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -286,7 +285,7 @@ TEST_F(RawCodecTest, OtherFilesAreNotClaimed)
 {
     const std::string dngBytes = ReadBytes(m_dng);
     const std::string cut = m_folder.File("cut.dng");
-    ASSERT_EQ(0, std::system(("head -c " + std::to_string(dngBytes.size() / 2) + " '" + m_dng + "' > '" + cut + "'").c_str()));
+    ASSERT_EQ(0, CutCopy(m_dng, dngBytes.size() / 2, cut));
     const std::string empty = m_folder.File("empty.dng");
     WriteBytes(empty, "");
     struct Made {

@@ -468,8 +468,7 @@ TEST_F(TgaImageMagickTest, TruncatedFilesReportTruncation)
         for (size_t length : {size_t(0), size_t(10), size_t(17), size_t(30), whole.size() / 2, whole.size() - 1}) {
             SCOPED_TRACE(length);
             const std::string cutPath = m_folder.File("cut.tga");
-            ASSERT_EQ(0, std::system(("head -c " + std::to_string(length) + " '" + path + "' > '" + cutPath + "'")
-                                         .c_str()));
+            ASSERT_EQ(0, CutCopy(path, length, cutPath));
             DecodedImage cut = DecodeBytes(kCodec, ReadBytes(cutPath));
             // The whole image is decoded when the file opens: a cut file
             // either misses data or loses nothing that was needed.

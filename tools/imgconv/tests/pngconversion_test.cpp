@@ -111,7 +111,7 @@ TEST_F(PngConversionTest, ATruncatedPngFailsWithTheReasonAndLeavesNoOutput)
     // Cut 40 bytes into the image data.
     const size_t data = ReadBytes(source).find("IDAT");
     ASSERT_NE(data, std::string::npos);
-    WriteBytes(cut, ToolOutput("head -c " + std::to_string(data + 40) + " '" + source + "'"));
+    ASSERT_EQ(0, CutCopy(source, data + 40, cut));
     EXPECT_FALSE(Convert(cut, output));
     EXPECT_NE(m_message.find("File truncated"), std::string::npos) << m_message;
     EXPECT_FALSE(std::filesystem::exists(output));
