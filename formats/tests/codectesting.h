@@ -61,6 +61,16 @@ inline std::string ToolOutput(const std::string& command)
     return out;
 }
 
+// One tag's value as exiftool prints it without conversion (-s3 -n: the
+// value alone), "" when absent.
+inline std::string ExifTool(const std::string& path, const std::string& tag)
+{
+    std::string out = ToolOutput("exiftool -s3 -n '-" + tag + "' " + Quoted(path));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
 // Copies the first `length` bytes of the file `from` into `to`, as a copy
 // cut short; head's exit status.
 inline int CutCopy(const std::string& from, size_t length, const std::string& to)

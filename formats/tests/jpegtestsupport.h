@@ -33,15 +33,6 @@ inline std::string DecodeWithImageMagick(const std::string& path, const char* ki
     return ToolOutput("/usr/bin/convert " + Quoted(path) + " -depth 8 " + kind + ":-");
 }
 
-// One tag as exiftool prints it without conversion (-n), "" when absent.
-inline std::string ExifTool(const std::string& path, const std::string& tag)
-{
-    std::string out = ToolOutput("exiftool -s3 -n '-" + tag + "' " + Quoted(path));
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
-
 // Peak signal-to-noise ratio in dB of two equally long sample blocks;
 // 99 for identical ones, 0 for blocks of different length.
 inline double Psnr(const std::string& a, const std::string& b)

@@ -2,8 +2,6 @@
 // exiftool, updated for a new size and written back.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,22 +15,6 @@
 #include "foundation/wxqelfile.h"
 
 namespace {
-
-// One tag's value as exiftool prints it (-s3: value only), "" when absent.
-std::string ExifTool(const std::string& file, const std::string& tag)
-{
-    std::string command = "exiftool -s3 -n '-" + tag + "' '" + file + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
 
 class MetadataTest : public ::testing::Test {
 protected:

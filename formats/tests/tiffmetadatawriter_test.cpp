@@ -17,14 +17,6 @@
 
 namespace {
 
-std::string ExifTool(const std::string& path, const std::string& tag)
-{
-    std::string out = ToolOutput("exiftool -s3 -n '-" + tag + "' " + Quoted(path));
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
-
 Exiv2::ExifData SampleExif()
 {
     Exiv2::ExifData exif;
