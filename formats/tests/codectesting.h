@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,32 @@ inline std::string ExifTool(const std::string& path, const std::string& tag)
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;
+}
+
+// The tags exiftool prints as JSON (-j) with the given options, by name
+// ("Group:Tag" with -G1), each value as printed (strings keep their
+// quotes). exiftool writes one name and value per line.
+inline std::map<std::string, std::string> ExifToolTags(const std::string& path, const std::string& options)
+{
+    std::map<std::string, std::string> tags;
+    const std::string json = ToolOutput("exiftool -j " + options + " " + Quoted(path));
+    size_t at = 0;
+    while (at < json.size()) {
+        size_t end = json.find('\n', at);
+        if (end == std::string::npos)
+            end = json.size();
+        std::string line = json.substr(at, end - at);
+        at = end + 1;
+        const size_t open = line.find('"');
+        const size_t close = open == std::string::npos ? open : line.find("\": ", open + 1);
+        if (close == std::string::npos)
+            continue;
+        std::string value = line.substr(close + 3);
+        if (!value.empty() && value.back() == ',')
+            value.pop_back();
+        tags[line.substr(open + 1, close - open - 1)] = value;
+    }
+    return tags;
 }
 
 // Copies the first `length` bytes of the file `from` into `to`, as a copy

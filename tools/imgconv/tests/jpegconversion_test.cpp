@@ -17,30 +17,6 @@ using namespace jpegtest;
 
 namespace {
 
-// exiftool -j -G1 -n prints one "Group:Tag": value per line.
-std::map<std::string, std::string> ExifToolJson(const std::string& path)
-{
-    std::map<std::string, std::string> tags;
-    const std::string json = ToolOutput("exiftool -j -G1 -n " + Quoted(path));
-    size_t start = 0;
-    while (start < json.size()) {
-        size_t end = json.find('\n', start);
-        if (end == std::string::npos)
-            end = json.size();
-        const std::string line = json.substr(start, end - start);
-        start = end + 1;
-        const size_t open = line.find('"');
-        const size_t separator = line.find("\": ");
-        if (open == std::string::npos || separator == std::string::npos || separator < open)
-            continue;
-        std::string value = line.substr(separator + 3);
-        if (!value.empty() && value.back() == ',')
-            value.pop_back();
-        tags[line.substr(open + 1, separator - open - 1)] = value;
-    }
-    return tags;
-}
-
 bool InGroup(const std::string& key, const char* group)
 {
     return key.compare(0, std::string(group).size() + 1, std::string(group) + ":") == 0;
@@ -96,8 +72,9 @@ TEST_F(JpegConversionTest, ProfileAndMetadataSurviveWithTheNewSizeAndResolution)
     EXPECT_EQ(CountIccSegments(ReadBytes(output)), 2);
     EXPECT_TRUE(ToolOutput("exiftool -b -ICC_Profile " + Quoted(output)) == profile);
 
-    std::map<std::string, std::string> before = ExifToolJson(source);
-    std::map<std::string, std::string> after = ExifToolJson(output);
+    // By group, values without conversion.
+    std::map<std::string, std::string> before = ExifToolTags(source, "-G1 -n");
+    std::map<std::string, std::string> after = ExifToolTags(output, "-G1 -n");
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
 

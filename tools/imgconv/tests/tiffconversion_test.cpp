@@ -20,30 +20,6 @@ namespace {
 
 using TagMap = std::map<std::string, std::string>;
 
-// exiftool -j -G1 -a, one "Group:Tag": value pair per line.
-TagMap ExifToolTags(const std::string& path)
-{
-    TagMap tags;
-    const std::string json = ToolOutput("exiftool -j -G1 -a " + Quoted(path));
-    size_t at = 0;
-    while (at < json.size()) {
-        size_t end = json.find('\n', at);
-        if (end == std::string::npos)
-            end = json.size();
-        std::string line = json.substr(at, end - at);
-        at = end + 1;
-        const size_t open = line.find('"');
-        const size_t close = open == std::string::npos ? open : line.find("\": ", open + 1);
-        if (close == std::string::npos)
-            continue;
-        std::string value = line.substr(close + 3);
-        if (!value.empty() && value.back() == ',')
-            value.pop_back();
-        tags[line.substr(open + 1, close - open - 1)] = value;
-    }
-    return tags;
-}
-
 // What a conversion must carry over: the metadata groups and the profile,
 // and the copied tags of the main directory. XMP-x:XMPToolkit names the
 // program that serialised the packet.
@@ -127,8 +103,9 @@ protected:
 
 void ExpectSameMetadata(const std::string& source, const std::string& output)
 {
-    const TagMap before = CarriedTags(ExifToolTags(source));
-    const TagMap after = CarriedTags(ExifToolTags(output));
+    // Every tag, duplicates included (-a), with its group.
+    const TagMap before = CarriedTags(ExifToolTags(source, "-G1 -a"));
+    const TagMap after = CarriedTags(ExifToolTags(output, "-G1 -a"));
     // The fixture did get its metadata.
     EXPECT_EQ(before.count("ExifIFD:ISO"), 1u);
     EXPECT_EQ(before.count("GPS:GPSLatitude"), 1u);
