@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "formats/metadata/knmetadata.h"
 #include "formats/tests/fakecodecs.h"
 #include "formats/tests/scriptedfile.h"
+#include "formats/tests/testprofiles.h"
 
 namespace {
 
@@ -19,17 +18,6 @@ const FakeFormat kBadHeaderWriter{"Bad", "bad", "BAD ", "BD", true, true, false,
 
 // Header of the fake format for 2 x 2 pixels of index 19: "FK", 2, 2, 19.
 const std::string kHeader = std::string("FK") + '\x02' + '\x02' + '\x13';
-
-std::vector<uint8_t> SrgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 // The retry answers to give, in order, and the questions asked.
 struct RetryScript {
@@ -117,7 +105,7 @@ std::string Bgr(int first)
 
 TEST_F(FormatEncoderTest, WritesConvertedRowsAndFinishesTheFile)
 {
-    const std::vector<uint8_t> profile = SrgbProfile();
+    const std::string profile = SrgbProfile();
     m_info.SetIccProfile(profile.data(), static_cast<uint32_t>(profile.size()), "");
     m_info.SetMetadata(CreateMetadata());
 
@@ -317,7 +305,7 @@ TEST_F(FormatEncoderTest, ALineNarrowerThanTheImageFailsTheWriter)
 
 TEST_F(FormatEncoderTest, TheProfileMustFitTheFilesFormat)
 {
-    const std::vector<uint8_t> profile = SrgbProfile();
+    const std::string profile = SrgbProfile();
     m_info.SetIccProfile(profile.data(), static_cast<uint32_t>(profile.size()), "");
     ASSERT_NE(m_info.GetIccProfile(), nullptr);
 

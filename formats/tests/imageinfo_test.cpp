@@ -8,33 +8,11 @@
 #include "formats/imageinfo.h"
 #include "formats/metadata/knmetadata.h"
 #include "formats/scanline.h"
+#include "formats/tests/testprofiles.h"
 
 namespace {
 
-std::vector<uint8_t> SaveProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-std::vector<uint8_t> SrgbProfile()
-{
-    return SaveProfile(cmsCreate_sRGBProfile());
-}
-
-std::vector<uint8_t> GrayProfile()
-{
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-    cmsFreeToneCurve(curve);
-    return SaveProfile(profile);
-}
-
-std::vector<uint8_t> LabProfile()
+std::string LabProfile()
 {
     return SaveProfile(cmsCreateLab4Profile(nullptr));
 }
@@ -43,12 +21,12 @@ std::vector<uint8_t> LabProfile()
 
 TEST(ImageInfo, IccProfileMustFitThePixelFormat)
 {
-    const std::vector<uint8_t> rgb = SrgbProfile();
-    const std::vector<uint8_t> gray = GrayProfile();
-    const std::vector<uint8_t> lab = LabProfile();
+    const std::string rgb = SrgbProfile();
+    const std::string gray = GrayProfile();
+    const std::string lab = LabProfile();
     struct Case {
         PixelFormat format;
-        const std::vector<uint8_t>* profile;
+        const std::string* profile;
         bool fits;
     };
     const Case cases[] = {
@@ -82,7 +60,7 @@ TEST(ImageInfo, IccProfileMustFitThePixelFormat)
 
 TEST(ImageInfo, ProfileEdgeCases)
 {
-    const std::vector<uint8_t> rgb = SrgbProfile();
+    const std::string rgb = SrgbProfile();
     ImageInfo info;
     info.Set(4, 4, PixelFormat(19), 72, 72);
     ASSERT_TRUE(info.SetIccProfile(rgb.data(), static_cast<uint32_t>(rgb.size()), "Camera RGB"));
@@ -109,7 +87,7 @@ TEST(ImageInfo, ProfileEdgeCases)
 
 TEST(ImageInfo, CopyRenamesTheProfileAndDropsItWhenTheFormatNoLongerFits)
 {
-    const std::vector<uint8_t> rgb = SrgbProfile();
+    const std::string rgb = SrgbProfile();
     ImageInfo source;
     source.Set(10, 20, PixelFormat(19), 300, 150);
     source.SetAlphaCode(ImageInfo::kAlphaUnassociated);

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
-
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -20,6 +18,7 @@
 #include "formats/jpgcodec.h"
 #include "formats/scanline.h"
 #include "formats/tests/codectesting.h"
+#include "formats/tests/testprofiles.h"
 #include "foundation/pixelformat.h"
 #include "foundation/wxqelfile.h"
 
@@ -131,29 +130,6 @@ inline Decoded ReadJpeg(const std::string& path, const PixelFormat& asked = Pixe
     DeleteDecoder(&decoder);
     file->Close();
     return result;
-}
-
-inline std::string SaveProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, &bytes[0], &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-inline std::string SrgbProfile()
-{
-    return SaveProfile(cmsCreate_sRGBProfile());
-}
-
-inline std::string GrayProfile()
-{
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-    cmsFreeToneCurve(curve);
-    return SaveProfile(profile);
 }
 
 // A valid profile of exactly `size` bytes: the given one followed by a

@@ -5,30 +5,18 @@
 // and never read to the end with wrong pixels.
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "formats/codecregistry.h"
 #include "formats/tests/pngtestsupport.h"
+#include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
 
 using namespace pngtest;
 
 namespace {
-
-std::string SrgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, &bytes[0], &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 std::string Phys(uint32_t x, uint32_t y, int unit)
 {

@@ -12,26 +12,12 @@
 
 #include "formats/codecsettings.h"
 #include "formats/tests/pngtestsupport.h"
+#include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
 
 using namespace pngtest;
 
 namespace {
-
-std::string SaveProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, &bytes[0], &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-std::string SrgbProfile()
-{
-    return SaveProfile(cmsCreate_sRGBProfile());
-}
 
 // A profile whose colour space is CMYK.
 std::string CmykProfile()

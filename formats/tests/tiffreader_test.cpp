@@ -15,6 +15,7 @@
 #include "formats/codecregistry.h"
 #include "formats/imageinfo.h"
 #include "formats/metadata/knexiv.h"
+#include "formats/tests/testprofiles.h"
 #include "formats/tests/tifftestsupport.h"
 #include "formats/tiffmessages.h"
 #include "formats/tiffreader.h"
@@ -526,17 +527,6 @@ TEST_F(TiffReaderTest, MetadataAndOrientation)
         const Exiv2::XmpData& xmp = info->GetMetadata()->GetData()->xmp;
         EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end(), !tiled) << options;
     }
-}
-
-std::string SrgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, &bytes[0], &size);
-    cmsCloseProfile(profile);
-    return bytes;
 }
 
 TEST_F(TiffReaderTest, IccProfileIsKeptWhenItFitsTheRows)

@@ -4,8 +4,6 @@
 // saves.
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "formats/imageinfo.h"
 #include "formats/scanline.h"
 #include "formats/tests/scriptedfile.h"
+#include "formats/tests/testprofiles.h"
 #include "formats/tests/tifftestsupport.h"
 #include "formats/tiffmessages.h"
 #include "formats/tiffwriter.h"
@@ -365,17 +364,6 @@ TEST_F(TiffWriterTest, ByteOrderAndExtraSamples)
         EXPECT_EQ(ReadTags(path).extraSamples, std::vector<uint16_t>{static_cast<uint16_t>(code)});
         EXPECT_EQ(DecodeTiff(path).pixels, pixels);
     }
-}
-
-std::string SrgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, &bytes[0], &size);
-    cmsCloseProfile(profile);
-    return bytes;
 }
 
 TEST_F(TiffWriterTest, IccProfileIsWrittenWhenItFitsTheFile)

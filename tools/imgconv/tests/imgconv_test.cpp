@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
-
 #include <filesystem>
 #include <string>
 
@@ -9,23 +7,13 @@
 #include "formats/codecregistry.h"
 #include "formats/formatcodec.h"
 #include "formats/qelimagecodec.h"
+#include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"
 #include "tools/imgconv/registercodecs.h"
 #include "tools/imgconv/tests/testcodec.h"
 
 namespace {
-
-std::string SrgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, &bytes[0], &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 std::string Bytes(std::initializer_list<int> values)
 {

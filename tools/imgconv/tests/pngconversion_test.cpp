@@ -3,29 +3,17 @@
 // PNG -> PNG, and a damaged file fails with the reason.
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
-
 #include <filesystem>
 #include <string>
 
 #include "formats/codecregistry.h"
 #include "formats/tests/codectesting.h"
+#include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"
 #include "tools/imgconv/registercodecs.h"
 
 namespace {
-
-std::string SrgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, &bytes[0], &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 // The chunk types of a PNG file, in order, separated by blanks, and the
 // data of the first chunk of `wanted` type.

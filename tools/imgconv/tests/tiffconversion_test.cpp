@@ -3,14 +3,13 @@
 // the ones it reads in the output.
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
-
 #include <cstring>
 #include <map>
 #include <string>
 
 #include "formats/codecmessages.h"
 #include "formats/codecregistry.h"
+#include "formats/tests/testprofiles.h"
 #include "formats/tests/tifftestsupport.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"
@@ -42,17 +41,6 @@ TagMap CarriedTags(const TagMap& all)
             carried[key] = value;
     }
     return carried;
-}
-
-std::string SrgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, &bytes[0], &size);
-    cmsCloseProfile(profile);
-    return bytes;
 }
 
 class TiffConversionTest : public testing::Test {
