@@ -531,8 +531,11 @@ TEST_F(TiffReaderTest, MetadataAndOrientation)
 
 TEST_F(TiffReaderTest, IccProfileIsKeptWhenItFitsTheRows)
 {
+    // One profile for the file and the comparison: its header holds the
+    // time it was made.
+    const std::string srgb = SrgbProfile();
     const std::string profile = folder.File("srgb.icc");
-    WriteBytes(profile, SrgbProfile());
+    WriteBytes(profile, srgb);
     for (const char* options : {"-compress None", "-colorspace Gray"}) {
         const std::string path = Magick("rgb.ppm", options, "icc.tif");
         ASSERT_EQ(0, RunTool("exiftool -q -overwrite_original '-ICC_Profile<=" + profile + "' " + Quoted(path)));
@@ -543,7 +546,7 @@ TEST_F(TiffReaderTest, IccProfileIsKeptWhenItFitsTheRows)
             EXPECT_EQ(icc, nullptr) << "an RGB profile does not describe gray rows";
         } else {
             ASSERT_NE(icc, nullptr);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(icc->GetData()), icc->GetSize()), SrgbProfile());
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(icc->GetData()), icc->GetSize()), srgb);
         }
     }
 }
