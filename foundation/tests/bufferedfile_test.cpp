@@ -7,6 +7,7 @@
 #include "foundation/bufferedfile.h"
 #include "foundation/memfile.h"
 #include "foundation/random.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/tests/probefile.h"
 
 namespace {

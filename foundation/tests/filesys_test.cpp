@@ -15,6 +15,7 @@
 #include "foundation/filesys.h"
 #include "foundation/memfile.h"
 #include "foundation/random.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/tests/probefile.h"
 #include "foundation/tests/tempfolder.h"
 

@@ -5,18 +5,7 @@
 #include <vector>
 
 #include "foundation/memfile.h"
-
-namespace {
-
-std::string Content(MemFile* file)
-{
-    const auto* data = static_cast<const char*>(file->Map());
-    std::string bytes = data ? std::string(data, static_cast<size_t>(file->GetSize())) : std::string();
-    file->Unmap();
-    return bytes;
-}
-
-} // namespace
+#include "foundation/tests/memfilebytes.h"
 
 TEST(MemFile, CapacityIsThePowerOfTwoAtLeast4096)
 {
@@ -43,14 +32,14 @@ TEST(MemFile, CapacityIsThePowerOfTwoAtLeast4096)
     EXPECT_EQ(file->Write(more.data(), 5000), 5000u);
     EXPECT_EQ(file->GetCapacity(), 8192u);
     EXPECT_EQ(file->GetSize(), 5010);
-    EXPECT_EQ(Content(file), "0123456789" + more);
+    EXPECT_EQ(MemFileContent(file), "0123456789" + more);
 
     // Overwriting inside the content neither grows the size nor the block.
     file->Seek(2, QelFile::kFromStart);
     EXPECT_EQ(file->Write("AB", 2), 2u);
     EXPECT_EQ(file->Tell(), 4);
     EXPECT_EQ(file->GetSize(), 5010);
-    EXPECT_EQ(Content(file).substr(0, 6), "01AB45");
+    EXPECT_EQ(MemFileContent(file).substr(0, 6), "01AB45");
     file->Close();
 }
 
@@ -86,7 +75,7 @@ TEST(MemFile, ReadSeekAndTruncate)
     file->Seek(4, QelFile::kFromStart);
     EXPECT_TRUE(file->Truncate());
     EXPECT_EQ(file->GetSize(), 4);
-    EXPECT_EQ(Content(file), "abcd");
+    EXPECT_EQ(MemFileContent(file), "abcd");
     EXPECT_EQ(file->MakeBuffered(), file);
     file->Close();
 }
@@ -107,7 +96,7 @@ TEST(MemFile, CallerBlockIsWrittenInPlaceUntilTheContentOutgrowsIt)
     EXPECT_EQ(file->Write("XYZ", 3), 3u);
     EXPECT_NE(file->Map(), static_cast<const void*>(block));
     file->Unmap();
-    EXPECT_EQ(Content(file), "ab3456XYZ");
+    EXPECT_EQ(MemFileContent(file), "ab3456XYZ");
     // The caller's block saw nothing of the write that moved the content.
     EXPECT_EQ(std::string(block, 8), "ab345678");
     // Closing frees the stream's own block, never the caller's.

@@ -62,12 +62,3 @@ private:
     ProbeLog& m_log;
     bool m_bMapFails;
 };
-
-// A memory stream holding a copy of the bytes.
-inline MemFile* MemFileWith(const void* bytes, size_t size)
-{
-    MemFile* file = MemFile::CreateEmpty();
-    file->Write(bytes, static_cast<uint32_t>(size));
-    file->Seek(0, QelFile::kFromStart);
-    return file;
-}

@@ -5,22 +5,10 @@
 
 #include "foundation/memfile.h"
 #include "foundation/qelfile.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/tests/probefile.h"
 
 namespace {
-
-MemFile* MemFileWith(const std::string& bytes)
-{
-    return ::MemFileWith(bytes.data(), bytes.size());
-}
-
-std::string Content(MemFile* file)
-{
-    const auto* data = static_cast<const char*>(file->Map());
-    std::string bytes = data ? std::string(data, static_cast<size_t>(file->GetSize())) : std::string();
-    file->Unmap();
-    return bytes;
-}
 
 std::vector<std::string> ToVector(const QelStringList& list)
 {
@@ -140,7 +128,7 @@ TEST(QelFileLines, WriteLineAndWriteLinesEndings)
     for (const Case& c : cases) {
         MemFile* file = MemFile::CreateEmpty();
         EXPECT_EQ(file->WriteLine("ab", c.ending), c.bytes.size());
-        EXPECT_EQ(Content(file), c.bytes);
+        EXPECT_EQ(MemFileContent(file), c.bytes);
         file->Close();
     }
 
@@ -162,7 +150,7 @@ TEST(QelFileLines, WriteLineAndWriteLinesEndings)
     for (const ListCase& c : listCases) {
         MemFile* file = MemFile::CreateEmpty();
         EXPECT_TRUE(file->WriteLines(lines, c.first, c.count, QelFile::kEndingCrLf, c.endingAfterLast));
-        EXPECT_EQ(Content(file), c.bytes) << c.first << " " << c.count;
+        EXPECT_EQ(MemFileContent(file), c.bytes) << c.first << " " << c.count;
         file->Close();
     }
 }
