@@ -13,6 +13,7 @@
 #include "formats/tests/codectesting.h"
 #include "formats/tests/scriptedfile.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/tests/tempfolder.h"
 
 namespace {
@@ -374,9 +375,7 @@ TEST(BmpReader, ProbeReadsOnlyTheHeader)
 
     for (const std::string& other : {std::string("GIF89a") + std::string(20, '\0'), std::string("BM"),
                                      File(40, 2, 1, 24, 2, {}, "", "").Build()}) {
-        MemFile* file = MemFile::CreateEmpty();
-        file->Write(other.data(), static_cast<uint32_t>(other.size()));
-        file->Seek(0, QelFile::kFromStart);
+        MemFile* file = MemFileWith(other);
         FormatDecoder* decoder = kCodec.CreateDecoderFor(file);
         EXPECT_FALSE(decoder->ProbeHeader());
         EXPECT_EQ(file->Tell(), 0);
@@ -390,8 +389,7 @@ TEST(BmpReader, FileInsideALargerStream)
     // Offsets count from where the bitmap begins.
     const std::string bmp = File(40, 1, 2, 24, 0, {}, "", Padded(Bytes({1, 2, 3})) + Padded(Bytes({4, 5, 6}))).Build();
     const std::string stream = "prefix" + bmp;
-    MemFile* file = MemFile::CreateEmpty();
-    file->Write(stream.data(), static_cast<uint32_t>(stream.size()));
+    MemFile* file = MemFileWith(stream);
     file->Seek(6, QelFile::kFromStart);
     FormatDecoder* decoder = kCodec.CreateDecoderFor(file);
     ASSERT_TRUE(decoder->Open());

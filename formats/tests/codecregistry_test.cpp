@@ -5,6 +5,7 @@
 #include "formats/codecregistry.h"
 #include "formats/tests/fakecodecs.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/memfilebytes.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ protected:
     {
         if (m_file)
             m_file->Close();
-        m_file = MemFile::CreateEmpty();
-        m_file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        m_file = MemFileWith(bytes);
         m_file->Seek(position, QelFile::kFromStart);
         return m_file;
     }

@@ -22,6 +22,7 @@
 #include "formats/scanline.h"
 #include "formats/tests/scriptedfile.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/tests/tempfolder.h"
 
 // ---- The independent tools -------------------------------------------------
@@ -158,9 +159,7 @@ inline DecodedImage DecodeBytes(const FormatCodec& codec, const std::string& byt
 {
     DecodedImage result;
     ClearLastCodecMessage();
-    MemFile* file = MemFile::CreateEmpty();
-    file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    file->Seek(0, QelFile::kFromStart);
+    MemFile* file = MemFileWith(bytes);
     FormatDecoder* decoder = codec.CreateDecoderFor(file);
     result.opened = decoder->Open();
     result.openMessage = GetLastCodecMessage().c_str();
@@ -202,9 +201,7 @@ inline DecodedImage DecodeBytes(const FormatCodec& codec, const std::string& byt
 inline bool ReadHeaderOnly(const FormatCodec& codec, const std::string& bytes, int mode, std::string* message)
 {
     ClearLastCodecMessage();
-    MemFile* file = MemFile::CreateEmpty();
-    file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    file->Seek(0, QelFile::kFromStart);
+    MemFile* file = MemFileWith(bytes);
     FormatDecoder* decoder = codec.CreateDecoderFor(file);
     decoder->ResetImageInfo();
     bool ok = decoder->ReadHeader(mode);

@@ -4,6 +4,7 @@
 
 #include "formats/tests/fakecodecs.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/memfilebytes.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ protected:
     // A reader on a stream holding the bytes, put at `offset`.
     FormatDecoder* OpenOn(const std::string& bytes, int64_t offset = 0)
     {
-        m_file = MemFile::CreateEmpty();
-        m_file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        m_file = MemFileWith(bytes);
         m_file->Seek(offset, QelFile::kFromStart);
         m_decoder = m_codec.CreateDecoderFor(m_file);
         return m_decoder;

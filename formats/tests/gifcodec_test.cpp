@@ -19,6 +19,7 @@
 #include "formats/tests/codectesting.h"
 #include "formats/tests/gifbuilder.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/tests/tempfolder.h"
 #include "foundation/wxqelfile.h"
 
@@ -102,9 +103,7 @@ Decoded DecodeFile(const std::string& path)
 
 Decoded DecodeBytes(const std::string& bytes)
 {
-    MemFile* file = MemFile::CreateEmpty();
-    file->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    file->Seek(0, QelFile::kFromStart);
+    MemFile* file = MemFileWith(bytes);
     Decoded result = DecodeStream(file);
     file->Close();
     return result;

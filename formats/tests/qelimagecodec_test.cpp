@@ -9,6 +9,7 @@
 #include "formats/scanline.h"
 #include "formats/tests/fakecodecs.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/qelimage.h"
 
 namespace {
@@ -45,9 +46,7 @@ TEST_F(QelImageCodecTest, FoundByExtensionOnly)
 TEST_F(QelImageCodecTest, NeverDetectedAndReadsNothing)
 {
     for (const char* content : {"", "QELI", "qelimage"}) {
-        MemFile* file = MemFile::CreateEmpty();
-        file->Write(content, static_cast<uint32_t>(std::strlen(content)));
-        file->Seek(0, QelFile::kFromStart);
+        MemFile* file = MemFileWith(content, std::strlen(content));
         EXPECT_EQ(DetectCodec(file), nullptr) << content;
         file->Close();
     }

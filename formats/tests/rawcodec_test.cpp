@@ -21,6 +21,7 @@
 #include "formats/scanline.h"
 #include "formats/tests/codectesting.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/tests/tempfolder.h"
 #include "foundation/wxqelfile.h"
 
@@ -314,9 +315,7 @@ TEST_F(RawCodecTest, OtherFilesAreNotClaimed)
     }
 
     // LibRaw reads by name: a stream without one is not read.
-    MemFile* memory = MemFile::CreateEmpty();
-    memory->Write(dngBytes.data(), static_cast<uint32_t>(dngBytes.size()));
-    memory->Seek(0, QelFile::kFromStart);
+    MemFile* memory = MemFileWith(dngBytes);
     RawCodec codec;
     FormatDecoder* decoder = codec.CreateDecoderFor(memory);
     EXPECT_FALSE(decoder->ProbeHeader());

@@ -14,6 +14,7 @@
 #include "formats/tests/codectesting.h"
 #include "formats/tests/scriptedfile.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/tests/tempfolder.h"
 
 namespace {
@@ -520,9 +521,7 @@ TEST(TgaAndBmpDetection, ContentDecidesBetweenTheTwo)
     };
     for (const Case& c : {Case{bmp, FourCharCode("BMP ")}, Case{tga, FourCharCode("TPIC")},
                           Case{"not an image at all", 0}}) {
-        MemFile* file = MemFile::CreateEmpty();
-        file->Write(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
-        file->Seek(0, QelFile::kFromStart);
+        MemFile* file = MemFileWith(c.bytes);
         FormatCodec* codec = DetectCodec(file);
         if (c.typeCode) {
             ASSERT_NE(codec, nullptr);

@@ -20,6 +20,7 @@
 #include "formats/tiffmessages.h"
 #include "formats/tiffreader.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/memfilebytes.h"
 #include "foundation/tests/tempfolder.h"
 
 namespace {
@@ -356,9 +357,7 @@ TEST_F(TiffReaderTest, SignatureChecks)
     TifCodec codec;
     for (const Header& h : headers) {
         ClearLastCodecMessage();
-        MemFile* file = MemFile::CreateEmpty();
-        file->Write(h.bytes.data(), static_cast<uint32_t>(h.bytes.size()));
-        file->Seek(0, QelFile::kFromStart);
+        MemFile* file = MemFileWith(h.bytes);
         FormatDecoder* decoder = codec.CreateDecoderFor(file);
         EXPECT_FALSE(decoder->ProbeHeader());
         EXPECT_STREQ(GetLastCodecMessage().c_str(), "") << "a probe reports nothing";
