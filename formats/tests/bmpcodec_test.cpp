@@ -507,20 +507,7 @@ TEST(BmpWriter, ReportsWriteErrors)
 
 namespace {
 
-class BmpImageMagickTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.IsValid());
-        m_colour = m_folder.File("colour.png");
-        m_alpha = m_folder.File("alpha.png");
-        ASSERT_TRUE(MakeMagickPictures(m_colour, m_alpha));
-    }
-
-    TempFolder m_folder;
-    std::string m_colour;
-    std::string m_alpha;
-};
+class BmpImageMagickTest : public MagickPicturesTest {};
 
 } // namespace
 

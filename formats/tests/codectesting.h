@@ -253,17 +253,27 @@ inline int RunImageMagick(const std::string& arguments)
     return RunTool("/usr/bin/convert " + arguments);
 }
 
-// Two 9 x 6 pictures for comparisons with ImageMagick, written by it:
-// `colour` with no two pixels alike (so that flips and mirrors show; the odd
-// width makes BMP rows need padding) and `alpha`, the same with a varying
-// alpha. False when ImageMagick fails.
-inline bool MakeMagickPictures(const std::string& colour, const std::string& alpha)
-{
-    return RunImageMagick("-size 9x6 xc:black -channel R -fx i/8 -channel G -fx j/5 -channel B "
-                          "-fx '(i*j)/40' +channel '" + colour + "'") == 0 &&
-           RunImageMagick("'" + colour + "' \\( -size 6x9 gradient:white-gray20 -rotate 90 \\) "
-                          "-alpha off -compose CopyOpacity -composite '" + alpha + "'") == 0;
-}
+// For comparisons with ImageMagick: a temporary folder with two 9 x 6
+// pictures written by it, `m_colour` with no two pixels alike (so that flips
+// and mirrors show; the odd width makes BMP rows need padding) and
+// `m_alpha`, the same with a varying alpha.
+class MagickPicturesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.IsValid());
+        m_colour = m_folder.File("colour.png");
+        m_alpha = m_folder.File("alpha.png");
+        ASSERT_EQ(0, RunImageMagick("-size 9x6 xc:black -channel R -fx i/8 -channel G -fx j/5 -channel B "
+                                    "-fx '(i*j)/40' +channel '" + m_colour + "'"));
+        ASSERT_EQ(0, RunImageMagick("'" + m_colour + "' \\( -size 6x9 gradient:white-gray20 -rotate 90 \\) "
+                                    "-alpha off -compose CopyOpacity -composite '" + m_alpha + "'"));
+    }
+
+    TempFolder m_folder;
+    std::string m_colour;
+    std::string m_alpha;
+};
 
 // ImageMagick's decode of a file as 8-bit R, G, B, A; empty on failure.
 // With autoOrient the picture is turned by the file's orientation first

@@ -399,26 +399,14 @@ TEST(TgaWriter, ReportsWriteErrors)
 
 namespace {
 
-class TgaImageMagickTest : public testing::Test {
+class TgaImageMagickTest : public MagickPicturesTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.IsValid());
-        m_colour = m_folder.File("colour.png");
-        m_alpha = m_folder.File("alpha.png");
-        ASSERT_TRUE(MakeMagickPictures(m_colour, m_alpha));
-    }
-
     std::string Make(bool alpha, const std::string& options)
     {
         const std::string path = m_folder.File("made.tga");
         EXPECT_EQ(0, RunImageMagick("'" + (alpha ? m_alpha : m_colour) + "' " + options + " '" + path + "'"));
         return path;
     }
-
-    TempFolder m_folder;
-    std::string m_colour;
-    std::string m_alpha;
 };
 
 struct MadeTga {

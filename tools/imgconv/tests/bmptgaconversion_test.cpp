@@ -14,22 +14,15 @@
 
 namespace {
 
-class BmpTgaConversionTest : public testing::Test {
+class BmpTgaConversionTest : public MagickPicturesTest {
 protected:
     void SetUp() override
     {
         ShutdownCodecs();
         RegisterAllCodecs();
-        ASSERT_TRUE(m_folder.IsValid());
-        m_colour = m_folder.File("colour.png");
-        m_alpha = m_folder.File("alpha.png");
-        ASSERT_TRUE(MakeMagickPictures(m_colour, m_alpha));
+        MagickPicturesTest::SetUp();
     }
     void TearDown() override { ShutdownCodecs(); }
-
-    TempFolder m_folder;
-    std::string m_colour;
-    std::string m_alpha;
 };
 
 } // namespace
