@@ -60,28 +60,6 @@ void WriteSources(const TempFolder& folder)
                                             SourcePixels(true, false));
 }
 
-std::string Big32(uint32_t v)
-{
-    std::string s(4, '\0');
-    RawStore(s, 0, v, 4, true);
-    return s;
-}
-
-// One Photoshop image resource: signature, id, empty name, size, data
-// (padded to an even length).
-std::string PhotoshopResource(uint16_t id, const std::string& data)
-{
-    std::string r = "8BIM";
-    r += static_cast<char>(id >> 8);
-    r += static_cast<char>(id);
-    r += std::string(2, '\0');
-    r += Big32(static_cast<uint32_t>(data.size()));
-    r += data;
-    if (data.size() % 2)
-        r += '\0';
-    return r;
-}
-
 std::string ResolutionInfo(double h, double v)
 {
     std::string data = Big32(static_cast<uint32_t>(h * 65536)) + std::string("\0\1\0\1", 4) +

@@ -1,8 +1,8 @@
 // Helpers of the TIFF tests: ImageMagick's decoding of a file (always
 // /usr/bin/convert: another convert on the PATH may change what it
-// writes), TIFF files built with libtiff itself, a reader of
-// raw TIFF directories that does not go through the code under test, and
-// decoding through the TIFF codec.
+// writes), TIFF files built with libtiff itself, a reader and writer of raw
+// TIFF fields that does not go through the code under test, Photoshop
+// resources, and decoding through the TIFF codec.
 #pragma once
 
 #include <tiffio.h>
@@ -119,6 +119,28 @@ inline void RawStore(std::string& bytes, size_t at, uint32_t v, int size, bool b
 {
     for (int i = 0; i < size; ++i)
         bytes[at + static_cast<size_t>(bigEndian ? size - 1 - i : i)] = static_cast<char>(v >> (8 * i));
+}
+
+inline std::string Big32(uint32_t v)
+{
+    std::string s(4, '\0');
+    RawStore(s, 0, v, 4, true);
+    return s;
+}
+
+// One Photoshop image resource as TIFF files carry it in their Photoshop
+// tag: signature, id, empty name, size, data (padded to an even length).
+inline std::string PhotoshopResource(uint16_t id, const std::string& data)
+{
+    std::string r = "8BIM";
+    r += static_cast<char>(id >> 8);
+    r += static_cast<char>(id);
+    r += std::string(2, '\0');
+    r += Big32(static_cast<uint32_t>(data.size()));
+    r += data;
+    if (data.size() % 2)
+        r += '\0';
+    return r;
 }
 
 inline bool IsBigEndianTiff(const std::string& bytes)

@@ -382,26 +382,6 @@ TEST_F(TiffWriterTest, IccProfileIsWrittenWhenItFitsTheFile)
     }
 }
 
-std::string Big32(uint32_t v)
-{
-    std::string s(4, '\0');
-    RawStore(s, 0, v, 4, true);
-    return s;
-}
-
-std::string PhotoshopResource(uint16_t id, const std::string& data)
-{
-    std::string r = "8BIM";
-    r += static_cast<char>(id >> 8);
-    r += static_cast<char>(id);
-    r += std::string(2, '\0');
-    r += Big32(static_cast<uint32_t>(data.size()));
-    r += data;
-    if (data.size() % 2)
-        r += '\0';
-    return r;
-}
-
 // The resources of a block, by id, as the test reads them.
 std::vector<std::pair<uint16_t, std::string>> Resources(const std::string& block)
 {
