@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/tests/codectesting.h"
 #include "formats/tests/fakecodecs.h"
 #include "foundation/memfile.h"
 #include "foundation/tests/memfilebytes.h"
@@ -40,14 +41,6 @@ protected:
     QelFile* m_file = nullptr;
     FormatDecoder* m_decoder = nullptr;
 };
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int v : values)
-        bytes += static_cast<char>(v);
-    return bytes;
-}
 
 } // namespace
 

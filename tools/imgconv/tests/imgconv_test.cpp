@@ -7,6 +7,7 @@
 #include "formats/codecregistry.h"
 #include "formats/formatcodec.h"
 #include "formats/qelimagecodec.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"
@@ -14,14 +15,6 @@
 #include "tools/imgconv/tests/testcodec.h"
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int v : values)
-        bytes += static_cast<char>(v);
-    return bytes;
-}
 
 bool Exists(const std::string& path)
 {
