@@ -325,15 +325,24 @@ inline std::string PictureRgba(const TestPicture& picture)
     return out;
 }
 
-// The largest difference between two equally long channel blocks, or 256
-// when their lengths differ.
-inline int LargestDifference(const std::string& a, const std::string& b)
+// The largest difference between two equally long blocks of samples of
+// `sampleBytes` bytes (1, or 2 little-endian); when their lengths differ,
+// one more than two samples can differ by (256 for 8-bit samples), so that
+// no tolerance lets it pass.
+inline int LargestDifference(const std::string& a, const std::string& b, int sampleBytes = 1)
 {
     if (a.size() != b.size())
-        return 256;
+        return 1 << (8 * sampleBytes);
+    const size_t step = static_cast<size_t>(sampleBytes);
     int largest = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        int d = std::abs(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i]));
+    for (size_t i = 0; i + step <= a.size(); i += step) {
+        int va = static_cast<uint8_t>(a[i]);
+        int vb = static_cast<uint8_t>(b[i]);
+        if (sampleBytes == 2) {
+            va |= static_cast<uint8_t>(a[i + 1]) << 8;
+            vb |= static_cast<uint8_t>(b[i + 1]) << 8;
+        }
+        const int d = std::abs(va - vb);
         if (d > largest)
             largest = d;
     }

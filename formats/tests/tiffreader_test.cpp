@@ -169,9 +169,8 @@ TEST_P(TiffLayoutTest, DecodesLikeImageMagick)
 
     const std::string expected = MagickPixels(path, c.raw, c.depth, c.decode);
     ASSERT_FALSE(expected.empty());
-    const int difference = LargestDifference(decoded.pixels, expected, c.depth / 8);
-    EXPECT_GE(difference, 0) << "sizes " << decoded.pixels.size() << " and " << expected.size();
-    EXPECT_LE(difference, c.tolerance);
+    EXPECT_EQ(decoded.pixels.size(), expected.size());
+    EXPECT_LE(LargestDifference(decoded.pixels, expected, c.depth / 8), c.tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TiffLayoutTest, testing::ValuesIn(kLayouts),

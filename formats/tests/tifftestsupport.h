@@ -225,24 +225,3 @@ inline DecodedTiff DecodeTiff(const std::string& path, const PixelFormat& target
     file->Close();
     return result;
 }
-
-// The largest difference between two byte strings of samples of the given
-// size (1 or 2 bytes, little-endian); -1 when the lengths differ.
-inline int LargestDifference(const std::string& a, const std::string& b, int sampleBytes)
-{
-    if (a.size() != b.size())
-        return -1;
-    int largest = 0;
-    for (size_t i = 0; i + static_cast<size_t>(sampleBytes) <= a.size(); i += static_cast<size_t>(sampleBytes)) {
-        int va = static_cast<uint8_t>(a[i]);
-        int vb = static_cast<uint8_t>(b[i]);
-        if (sampleBytes == 2) {
-            va |= static_cast<uint8_t>(a[i + 1]) << 8;
-            vb |= static_cast<uint8_t>(b[i + 1]) << 8;
-        }
-        int d = va > vb ? va - vb : vb - va;
-        if (d > largest)
-            largest = d;
-    }
-    return largest;
-}

@@ -326,7 +326,7 @@ TEST_F(TiffWriterTest, CompressionAndRowsPerStrip)
         if (c.compression != COMPRESSION_JPEG)
             EXPECT_EQ(decoded.pixels, pixels);
         else
-            EXPECT_LE(LargestDifference(decoded.pixels, pixels, 1), 255) << "lossy, but complete";
+            EXPECT_LE(LargestDifference(decoded.pixels, pixels), 255) << "lossy, but complete";
     }
 }
 
