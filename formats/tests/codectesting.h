@@ -275,6 +275,16 @@ protected:
     std::string m_alpha;
 };
 
+// The pixels ImageMagick decodes from a file, as raw samples ("rgb",
+// "rgba", "bgra", "gray", "cmyk") of `depth` bits, 16-bit samples
+// little-endian; `options` go between the file and the output.
+inline std::string MagickPixels(const std::string& path, const std::string& raw, int depth,
+                                const std::string& options = "")
+{
+    return ToolOutput("/usr/bin/convert " + Quoted(path) + " " + options + " -depth " + std::to_string(depth) +
+                      " -endian LSB " + raw + ":-");
+}
+
 // ImageMagick's decode of a file as 8-bit R, G, B, A; empty on failure.
 // With autoOrient the picture is turned by the file's orientation first
 // (ImageMagick keeps TGA rows in file order and only notes the origin).

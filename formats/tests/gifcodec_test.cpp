@@ -39,9 +39,9 @@ std::ostream& operator<<(std::ostream& out, const Rgba& p)
 }
 
 // ImageMagick's decoding of the first frame, as RGBA bytes.
-std::vector<Rgba> MagickPixels(const std::string& path)
+std::vector<Rgba> MagickFirstFrame(const std::string& path)
 {
-    const std::string bytes = ToolOutput("/usr/bin/convert '" + path + "[0]' -depth 8 rgba:-");
+    const std::string bytes = MagickPixels(path + "[0]", "rgba", 8);
     std::vector<Rgba> pixels;
     for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
         auto at = [&](size_t k) { return static_cast<int>(static_cast<uint8_t>(bytes[i + k])); };
@@ -172,7 +172,7 @@ TEST_F(GifFilesTest, FirstFrameMatchesImageMagick)
     for (const MagickCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Make("case" + std::to_string(&c - cases) + ".gif", c.arguments);
-        const std::vector<Rgba> expected = MagickPixels(path);
+        const std::vector<Rgba> expected = MagickFirstFrame(path);
         ASSERT_FALSE(expected.empty());
         const Decoded decoded = DecodeFile(path);
         ASSERT_TRUE(decoded.opened);
@@ -228,7 +228,7 @@ TEST_F(GifFilesTest, CopiesCutShortOpenWithWhatArrived)
     for (const Source& source : sources) {
         SCOPED_TRACE(source.name);
         const std::string whole = Make(std::string(source.name) + ".gif", source.arguments);
-        const std::vector<Rgba> expected = MagickPixels(whole);
+        const std::vector<Rgba> expected = MagickFirstFrame(whole);
         const Decoded full = DecodeFile(whole);
         ASSERT_TRUE(full.opened);
         ExpectSamePixels(full, expected);

@@ -1,5 +1,4 @@
-// Helpers for the JPEG tests: what the independent tools (ImageMagick,
-// exiftool) read in a file, writing and reading files through our JPEG
+// Helpers for the JPEG tests: writing and reading files through our JPEG
 // codec, comparing pixels, making ICC profiles of exact sizes, and listing a
 // file's markers.
 #pragma once
@@ -17,20 +16,11 @@
 #include "formats/imageinfo.h"
 #include "formats/jpgcodec.h"
 #include "formats/scanline.h"
-#include "formats/tests/codectesting.h"
 #include "formats/tests/testprofiles.h"
 #include "foundation/pixelformat.h"
 #include "foundation/wxqelfile.h"
 
 namespace jpegtest {
-
-// ImageMagick's own decoding of the file: "rgb", "cmyk" or "gray" samples,
-// 8 bits each. Always the system's convert: another one on the path may
-// change what comes out.
-inline std::string DecodeWithImageMagick(const std::string& path, const char* kind)
-{
-    return ToolOutput("/usr/bin/convert " + Quoted(path) + " -depth 8 " + kind + ":-");
-}
 
 // Peak signal-to-noise ratio in dB of two equally long sample blocks;
 // 99 for identical ones, 0 for blocks of different length.

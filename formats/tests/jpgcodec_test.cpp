@@ -17,6 +17,7 @@
 #include "formats/jpegicc.h"
 #include "formats/jpgcodec.h"
 #include "formats/metadata/knexiv.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tests/jpegtestsupport.h"
 #include "formats/tests/scriptedfile.h"
 #include "foundation/memfile.h"
@@ -179,7 +180,7 @@ TEST_P(JpgRoundTripTest, OurReaderAndImageMagickSeeWhatWasWritten)
 
     // ImageMagick, on its own: a channel order or inversion that our reader
     // and writer share would show here.
-    const std::string independent = DecodeWithImageMagick(path, cmyk ? "cmyk" : "rgb");
+    const std::string independent = MagickPixels(path, cmyk ? "cmyk" : "rgb", 8);
     const std::string expected = gray ? Tripled(picture.rows) : picture.rows;
     EXPECT_GT(Psnr(expected, independent), 32.0);
 }
@@ -226,7 +227,7 @@ TEST_P(JpgMadeFileTest, ReadsFormatSizeAndPixelsAsImageMagickDoes)
     case 4: EXPECT_TRUE(ours.format == PixelFormatCmyk8); break;
     default: EXPECT_TRUE(ours.format.IsIndex(20)); break;
     }
-    const std::string independent = DecodeWithImageMagick(path, made.samples);
+    const std::string independent = MagickPixels(path, made.samples, 8);
     const std::string mine = made.components == 1 ? Tripled(ours.rows) : ours.rows;
     EXPECT_GT(Psnr(mine, independent), 45.0);
 }

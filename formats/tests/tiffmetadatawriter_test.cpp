@@ -11,6 +11,7 @@
 #include "formats/metadata/knexiv.h"
 #include "formats/metadata/tiffgroupencoder.h"
 #include "formats/scanline.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tests/tifftestsupport.h"
 #include "formats/tiffwriter.h"
 #include "foundation/tests/tempfolder.h"

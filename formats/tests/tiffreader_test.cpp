@@ -15,6 +15,7 @@
 #include "formats/codecregistry.h"
 #include "formats/imageinfo.h"
 #include "formats/metadata/knexiv.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tests/testprofiles.h"
 #include "formats/tests/tifftestsupport.h"
 #include "formats/tiffmessages.h"

@@ -1,8 +1,7 @@
-// Helpers of the TIFF tests: ImageMagick's decoding of a file (always
-// /usr/bin/convert: another convert on the PATH may change what it
-// writes), TIFF files built with libtiff itself, a reader and writer of raw
-// TIFF fields that does not go through the code under test, Photoshop
-// resources, and decoding through the TIFF codec.
+// Helpers of the TIFF tests: the convert they run (always /usr/bin/convert:
+// another convert on the PATH may change what it writes), TIFF files built
+// with libtiff itself, reading and writing raw TIFF fields without the code
+// under test, Photoshop resources, and decoding through the TIFF codec.
 #pragma once
 
 #include <tiffio.h>
@@ -15,22 +14,12 @@
 #include "formats/formatdecoder.h"
 #include "formats/imageinfo.h"
 #include "formats/scanline.h"
-#include "formats/tests/codectesting.h"
 #include "formats/tifcodec.h"
 #include "formats/tiffreader.h"
 #include "foundation/pixelformat.h"
 #include "foundation/wxqelfile.h"
 
 inline const char* kConvert = "/usr/bin/convert";
-
-// The pixels ImageMagick decodes from a file, as raw samples ("rgb",
-// "rgba", "bgra", "gray", "cmyk"); 16-bit samples little-endian.
-inline std::string MagickPixels(const std::string& path, const std::string& raw, int depth,
-                                const std::string& options = "")
-{
-    return ToolOutput(std::string(kConvert) + " " + Quoted(path) + " " + options + " -depth " + std::to_string(depth) +
-                      " -endian LSB " + raw + ":-");
-}
 
 // A TIFF file written by libtiff: one strip holding `data`.
 struct TiffFixture {

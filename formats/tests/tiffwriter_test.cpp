@@ -13,6 +13,7 @@
 #include "formats/formatencoder.h"
 #include "formats/imageinfo.h"
 #include "formats/scanline.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tests/scriptedfile.h"
 #include "formats/tests/testprofiles.h"
 #include "formats/tests/tifftestsupport.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/codecregistry.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tests/jpegtestsupport.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"

@@ -79,8 +79,7 @@ TEST_F(PngConversionTest, AnSrgbProfileResolutionAndPixelsSurvivePngToPng)
     ASSERT_TRUE(Convert(source, output)) << m_message;
     EXPECT_FALSE(std::filesystem::exists(output + ".part"));
     EXPECT_EQ(ToolOutput("/usr/bin/convert '" + output + "' icc:-"), srgb);
-    EXPECT_EQ(ToolOutput("/usr/bin/convert '" + output + "' -depth 8 rgba:-"),
-              ToolOutput("/usr/bin/convert '" + source + "' -depth 8 rgba:-"));
+    EXPECT_EQ(MagickPixels(output, "rgba", 8), MagickPixels(source, "rgba", 8));
     // 240 and 120 dpi both ways: 9449 and 4724 pixels per metre.
     std::string sourcePhys, outputPhys;
     ChunkTypes(ReadBytes(source), "pHYs", sourcePhys);

@@ -9,6 +9,7 @@
 
 #include "formats/codecmessages.h"
 #include "formats/codecregistry.h"
+#include "formats/tests/codectesting.h"
 #include "formats/tests/testprofiles.h"
 #include "formats/tests/tifftestsupport.h"
 #include "foundation/tests/tempfolder.h"
