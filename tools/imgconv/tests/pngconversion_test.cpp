@@ -5,13 +5,17 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "formats/codecregistry.h"
 #include "formats/tests/codectesting.h"
+#include "formats/tests/pngtestsupport.h"
 #include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"
 #include "tools/imgconv/registercodecs.h"
+
+using namespace pngtest;
 
 namespace {
 
@@ -21,18 +25,11 @@ std::string ChunkTypes(const std::string& file, const std::string& wanted, std::
 {
     std::string types;
     data.clear();
-    size_t at = 8;
-    while (at + 12 <= file.size()) {
-        const uint32_t length = (static_cast<uint32_t>(static_cast<uint8_t>(file[at])) << 24) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(file[at + 1])) << 16) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(file[at + 2])) << 8) |
-                                static_cast<uint8_t>(file[at + 3]);
-        const std::string type = file.substr(at + 4, 4);
-        if (type == wanted && data.empty())
-            data = file.substr(at + 8, length);
-        types += (types.empty() ? "" : " ") + type;
-        at += 12 + static_cast<size_t>(length);
-    }
+    const std::vector<PngChunk> chunks = ParseChunks(file);
+    for (const PngChunk& chunk : chunks)
+        types += (types.empty() ? "" : " ") + chunk.type;
+    if (const PngChunk* first = FindChunk(chunks, wanted))
+        data = first->data;
     return types;
 }
 
