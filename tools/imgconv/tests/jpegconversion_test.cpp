@@ -7,12 +7,11 @@
 #include <map>
 #include <string>
 
-#include "formats/codecregistry.h"
 #include "formats/tests/codectesting.h"
 #include "formats/tests/jpegtestsupport.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"
-#include "tools/imgconv/registercodecs.h"
+#include "tools/imgconv/tests/realcodecstest.h"
 
 using namespace jpegtest;
 
@@ -23,24 +22,13 @@ bool InGroup(const std::string& key, const char* group)
     return key.compare(0, std::string(group).size() + 1, std::string(group) + ":") == 0;
 }
 
-class JpegConversionTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ShutdownCodecs();
-        RegisterAllCodecs();
-        ASSERT_TRUE(folder.IsValid());
-    }
-    void TearDown() override { ShutdownCodecs(); }
-
-    TempFolder folder;
-};
+class JpegConversionTest : public RealCodecsTest {};
 
 TEST_F(JpegConversionTest, ProfileAndMetadataSurviveWithTheNewSizeAndResolution)
 {
-    const std::string source = folder.File("source.jpg");
-    const std::string thumbnail = folder.File("thumbnail.jpg");
-    const std::string profilePath = folder.File("profile.icc");
+    const std::string source = m_folder.File("source.jpg");
+    const std::string thumbnail = m_folder.File("thumbnail.jpg");
+    const std::string profilePath = m_folder.File("profile.icc");
     // Two APP2 markers' worth. (exiftool splits it as 65519 + 11 bytes; with
     // a last marker of fewer than 4 bytes the metadata library would stop
     // reading the source's markers there and lose the comment behind it.)
@@ -65,7 +53,7 @@ TEST_F(JpegConversionTest, ProfileAndMetadataSurviveWithTheNewSizeAndResolution)
     ASSERT_EQ(CountIccSegments(ReadBytes(source)), 2);
     ASSERT_FALSE(ExifTool(source, "ThumbnailLength").empty());
 
-    const std::string output = folder.File("output.jpg");
+    const std::string output = m_folder.File("output.jpg");
     string message;
     ASSERT_TRUE(ConvertImageFile(source.c_str(), output.c_str(), message)) << message.c_str();
 

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/codecregistry.h"
 #include "formats/tests/codectesting.h"
 #include "formats/tests/pngtestsupport.h"
 #include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
-#include "tools/imgconv/imageconverter.h"
-#include "tools/imgconv/registercodecs.h"
+#include "tools/imgconv/tests/realcodecstest.h"
 
 using namespace pngtest;
 
@@ -33,27 +31,7 @@ std::string ChunkTypes(const std::string& file, const std::string& wanted, std::
     return types;
 }
 
-class PngConversionTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ShutdownCodecs();
-        RegisterAllCodecs();
-        ASSERT_TRUE(m_folder.IsValid());
-    }
-    void TearDown() override { ShutdownCodecs(); }
-
-    bool Convert(const std::string& input, const std::string& output)
-    {
-        string message;
-        const bool ok = ConvertImageFile(input.c_str(), output.c_str(), message);
-        m_message = message.c_str();
-        return ok;
-    }
-
-    TempFolder m_folder;
-    std::string m_message;
-};
+class PngConversionTest : public RealCodecsTest {};
 
 } // namespace
 

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "formats/codecmessages.h"
-#include "formats/codecregistry.h"
 #include "formats/tests/codectesting.h"
 #include "formats/tests/testprofiles.h"
 #include "formats/tests/tifftestsupport.h"
 #include "foundation/tests/tempfolder.h"
-#include "tools/imgconv/imageconverter.h"
-#include "tools/imgconv/registercodecs.h"
+#include "tools/imgconv/tests/realcodecstest.h"
 
 namespace {
 
@@ -44,22 +42,19 @@ TagMap CarriedTags(const TagMap& all)
     return carried;
 }
 
-class TiffConversionTest : public testing::Test {
+class TiffConversionTest : public RealCodecsTest {
 protected:
     void SetUp() override
     {
-        ShutdownCodecs();
-        RegisterAllCodecs();
-        ASSERT_TRUE(folder.IsValid());
-        WriteBytes(folder.File("srgb.icc"), SrgbProfile());
+        ASSERT_NO_FATAL_FAILURE(RealCodecsTest::SetUp());
+        WriteBytes(m_folder.File("srgb.icc"), SrgbProfile());
     }
-    void TearDown() override { ShutdownCodecs(); }
 
     // An image made by ImageMagick with metadata and a profile added by
     // exiftool.
     std::string Source(const std::string& name)
     {
-        const std::string path = folder.File(name);
+        const std::string path = m_folder.File(name);
         EXPECT_EQ(0, RunTool(std::string(kConvert) +
                              " -size 24x16 gradient:red-blue -depth 8 -density 200 -units PixelsPerInch " +
                              Quoted(path)));
@@ -75,19 +70,9 @@ protected:
                              " -IPTC:Keywords=alpha -IPTC:Keywords=beta -IPTC:City=Lyon -IPTC:By-line=Someone"
                              " '-IPTC:Caption-Abstract=A caption' -XMP-dc:Title=Hello -XMP-dc:Creator=Someone"
                              " -XMP-xmp:Rating=3 '-ICC_Profile<=" +
-                             folder.File("srgb.icc") + "' " + Quoted(path)));
+                             m_folder.File("srgb.icc") + "' " + Quoted(path)));
         return path;
     }
-    bool Convert(const std::string& input, const std::string& output)
-    {
-        string message;
-        const bool ok = ConvertImageFile(input.c_str(), output.c_str(), message);
-        m_message = message.c_str();
-        return ok;
-    }
-
-    TempFolder folder;
-    std::string m_message;
 };
 
 void ExpectSameMetadata(const std::string& source, const std::string& output)
@@ -119,7 +104,7 @@ TEST_F(TiffConversionTest, TiffToTiffKeepsProfileAndMetadata)
 {
     const std::string source = Source("source.tif");
     ASSERT_EQ(ReadBytes(source).substr(0, 2), "II");
-    const std::string output = folder.File("output.tif");
+    const std::string output = m_folder.File("output.tif");
     ASSERT_TRUE(Convert(source, output)) << m_message;
     ASSERT_EQ(ReadBytes(output).substr(0, 2), "MM");
     ExpectSameMetadata(source, output);
@@ -133,7 +118,7 @@ TEST_F(TiffConversionTest, TiffToTiffKeepsProfileAndMetadata)
     EXPECT_NE(dump.find("34853"), std::string::npos);
 
     // And the output converts again to the same.
-    const std::string again = folder.File("again.tif");
+    const std::string again = m_folder.File("again.tif");
     ASSERT_TRUE(Convert(output, again)) << m_message;
     ExpectSameMetadata(output, again);
     EXPECT_EQ(MagickPixels(again, "rgb", 8), MagickPixels(source, "rgb", 8));
@@ -144,7 +129,7 @@ TEST_F(TiffConversionTest, JpegToTiffKeepsProfileAndMetadata)
     if (!FindCodecByExtension("jpg"))
         GTEST_SKIP() << "no JPEG codec registered";
     const std::string source = Source("source.jpg");
-    const std::string output = folder.File("output.tif");
+    const std::string output = m_folder.File("output.tif");
     ASSERT_TRUE(Convert(source, output)) << m_message;
     ExpectSameMetadata(source, output);
 }
