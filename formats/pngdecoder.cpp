@@ -6,6 +6,7 @@
 
 #include "formats/codecmessages.h"
 #include "formats/codecsettings.h"
+#include "formats/filebytes.h"
 #include "formats/imageinfo.h"
 #include "formats/imagesize.h"
 #include "formats/scanline.h"
@@ -29,9 +30,6 @@ constexpr unsigned kSwap16 = 16;    // little-endian 16-bit samples
 constexpr uint64_t kInflateRatio = 1032;
 constexpr uint64_t kInflateSlack = 65536;
 
-// The largest count handed to one QelFile read.
-constexpr uint32_t kLargestRead = 0x40000000;
-
 [[noreturn]] void ReaderError(png_structp png, png_const_charp)
 {
     // The reader reports nothing of libpng's own: the operation answers false.
@@ -42,15 +40,9 @@ void ReadData(png_structp png, png_bytep data, size_t length)
 {
     auto* decoder = static_cast<PngDecoder*>(png_get_io_ptr(png));
     QelFile* file = decoder->GetFile();
-    while (length > 0) {
-        const uint32_t asked = length > kLargestRead ? kLargestRead : static_cast<uint32_t>(length);
-        const uint32_t got = file ? file->Read(data, asked) : 0;
-        if (got != asked) {
-            decoder->Report(kCodecError, "File truncated");
-            png_error(png, "Read Error");
-        }
-        data += got;
-        length -= got;
+    if (length > 0 && (!file || !ReadFileBytes(file, data, length))) {
+        decoder->Report(kCodecError, "File truncated");
+        png_error(png, "Read Error");
     }
 }
 
