@@ -1,8 +1,8 @@
 #include "formats/inputstreamqelfile.h"
 
-#include <algorithm>
 #include <cstdint>
 
+#include "formats/filebytes.h"
 #include "foundation/qelfile.h"
 
 knInputStreamQelFile::knInputStreamQelFile(QelFile* file) : m_file(file) {}
@@ -18,17 +18,7 @@ size_t knInputStreamQelFile::OnSysRead(void* buffer, size_t size)
         m_lasterror = wxSTREAM_READ_ERROR;
         return 0;
     }
-    // QelFile counts in 32 bits: larger requests go in pieces.
-    auto* to = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(size - done, 0x40000000u));
-        const uint32_t got = m_file->Read(to + done, piece);
-        done += got;
-        if (got != piece)
-            break;
-    }
-    if (done == size)
+    if (ReadFileBytes(m_file, buffer, size))
         return size;
     // At the end also when a seek went past it.
     m_lasterror = m_file->Tell() >= m_file->GetSize() ? wxSTREAM_EOF : wxSTREAM_READ_ERROR;
