@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <wx/app.h>
@@ -11,18 +9,11 @@
 #include <wx/memconf.h>
 
 #include "foundation/settings.h"
+#include "foundation/tests/tempfolder.h"
 #include "foundation/tests/support/testhome.h"
 #include "libs/wxkt/src/app/apphooks.h"
 
 namespace {
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string ConfigFile(const std::string& name)
 {
@@ -73,9 +64,9 @@ TEST_F(SettingsTest, EachScopeWritesItsOwnFile)
     ASSERT_TRUE(WriteConfigString(kScopeApp, "Key", "oem"));
     ASSERT_TRUE(WriteConfigString(kScopeProduct, "Key", "product"));
 
-    EXPECT_NE(FileText(ConfigFile("Common")).find("Key=common"), std::string::npos);
-    EXPECT_NE(FileText(ConfigFile("Brand Name")).find("Key=oem"), std::string::npos);
-    EXPECT_NE(FileText(ConfigFile("Test Product")).find("Key=product"), std::string::npos);
+    EXPECT_NE(ReadBytes(ConfigFile("Common")).find("Key=common"), std::string::npos);
+    EXPECT_NE(ReadBytes(ConfigFile("Brand Name")).find("Key=oem"), std::string::npos);
+    EXPECT_NE(ReadBytes(ConfigFile("Test Product")).find("Key=product"), std::string::npos);
 
     wxString text;
     EXPECT_TRUE(ReadConfigString(kScopeApp, "Key", text));
@@ -97,7 +88,7 @@ TEST_F(SettingsTest, GroupPathAppliesToScopeTwoButNotThree)
     ASSERT_TRUE(WriteConfigString(kScopeProduct, "Key", "in group"));
     ASSERT_TRUE(WriteConfigString(kScopeProductRoot, "Key", "at root"));
 
-    const std::string text = FileText(ConfigFile("Test Product"));
+    const std::string text = ReadBytes(ConfigFile("Test Product"));
     const size_t group = text.find("[Profiles]");
     ASSERT_NE(group, std::string::npos) << text;
     EXPECT_NE(text.find("Key=in group", group), std::string::npos) << text;
@@ -179,23 +170,23 @@ TEST_F(SettingsTest, CommonConfigIsWrittenWhenFlushed)
     wxFileConfig* config = GetCommonConfig();
     ASSERT_NE(config, nullptr);
     config->Write("Held", "yes");
-    EXPECT_EQ(FileText(ConfigFile("Common")).find("Held=yes"), std::string::npos);
+    EXPECT_EQ(ReadBytes(ConfigFile("Common")).find("Held=yes"), std::string::npos);
     FlushCommonConfig();
-    EXPECT_NE(FileText(ConfigFile("Common")).find("Held=yes"), std::string::npos);
+    EXPECT_NE(ReadBytes(ConfigFile("Common")).find("Held=yes"), std::string::npos);
 }
 
 TEST_F(SettingsTest, UpgradeInfoGoesToTheOemFileWhenThereIsABrand)
 {
     StoreUpgradeInfo("product info");
-    EXPECT_NE(FileText(ConfigFile("Test Product")).find("UpgradeInfo=product info"), std::string::npos);
+    EXPECT_NE(ReadBytes(ConfigFile("Test Product")).find("UpgradeInfo=product info"), std::string::npos);
     EXPECT_EQ(LoadUpgradeInfo(), "product info");
 
     UseOemBrand(Brand);
     EXPECT_EQ(LoadUpgradeInfo(), "");
     StoreUpgradeInfo("oem info");
-    EXPECT_NE(FileText(ConfigFile("Brand Name")).find("UpgradeInfo=oem info"), std::string::npos);
+    EXPECT_NE(ReadBytes(ConfigFile("Brand Name")).find("UpgradeInfo=oem info"), std::string::npos);
     EXPECT_EQ(LoadUpgradeInfo(), "oem info");
-    EXPECT_EQ(FileText(ConfigFile("Test Product")).find("oem info"), std::string::npos);
+    EXPECT_EQ(ReadBytes(ConfigFile("Test Product")).find("oem info"), std::string::npos);
 }
 
 TEST_F(SettingsTest, UpdateCheckTimesAreWholeSecondsAndSurvive2038)
@@ -214,7 +205,7 @@ TEST_F(SettingsTest, UpdateCheckTimesAreWholeSecondsAndSurvive2038)
     EXPECT_EQ(LoadLastCheckForUpdate(), 4102444800LL);
 
     StoreUpgradeData(5000000000LL);
-    EXPECT_NE(FileText(ConfigFile("Test Product")).find("UpgradeData=5000000000"), std::string::npos);
+    EXPECT_NE(ReadBytes(ConfigFile("Test Product")).find("UpgradeData=5000000000"), std::string::npos);
     EXPECT_EQ(LoadUpgradeData(), 5000000000LL);
     StoreUpgradeData(-7);
     EXPECT_EQ(LoadUpgradeData(), -7);
@@ -232,7 +223,7 @@ TEST_F(SettingsTest, LanguageComesFromCommonThenTheProductThenTheDefault)
     ASSERT_TRUE(WriteSettingString("/Language", "de_DE"));
     EXPECT_EQ(LoadLanguageSetting("EN_US"), "de_DE");
     StoreLanguage("fr_FR");
-    EXPECT_NE(FileText(ConfigFile("Common")).find("Language=fr_FR"), std::string::npos);
+    EXPECT_NE(ReadBytes(ConfigFile("Common")).find("Language=fr_FR"), std::string::npos);
     EXPECT_EQ(LoadLanguageSetting("EN_US"), "fr_FR");
 }
 
@@ -259,7 +250,7 @@ TEST_F(SettingsTest, AppSettingsKeysByIndex)
     text = "kept";
     EXPECT_FALSE(settings.ReadString(2, text, "default"));
     EXPECT_EQ(text, "kept");
-    EXPECT_EQ(FileText(ConfigFile("Test Product")).find("=x"), std::string::npos);
+    EXPECT_EQ(ReadBytes(ConfigFile("Test Product")).find("=x"), std::string::npos);
 }
 
 TEST_F(SettingsTest, ProductNameComesFromTheRegistry)
