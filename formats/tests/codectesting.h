@@ -277,12 +277,23 @@ protected:
 
 // The pixels ImageMagick decodes from a file, as raw samples ("rgb",
 // "rgba", "bgra", "gray", "cmyk") of `depth` bits, 16-bit samples
-// little-endian; `options` go between the file and the output.
+// little-endian; `options` go between the file and the output. False when
+// ImageMagick fails.
+inline bool MagickPixels(const std::string& path, const std::string& raw, int depth, const std::string& options,
+                         std::string& out)
+{
+    return ToolOutput("/usr/bin/convert " + Quoted(path) + " " + options + " -depth " + std::to_string(depth) +
+                          " -endian LSB " + raw + ":-",
+                      out);
+}
+
+// The same whatever ImageMagick's exit status.
 inline std::string MagickPixels(const std::string& path, const std::string& raw, int depth,
                                 const std::string& options = "")
 {
-    return ToolOutput("/usr/bin/convert " + Quoted(path) + " " + options + " -depth " + std::to_string(depth) +
-                      " -endian LSB " + raw + ":-");
+    std::string out;
+    MagickPixels(path, raw, depth, options, out);
+    return out;
 }
 
 // ImageMagick's decode of a file as 8-bit R, G, B, A; empty on failure.

@@ -112,9 +112,7 @@ inline std::vector<uint16_t> Samples(int format, const std::string& rows, int wi
 inline bool MagickSamples(const std::string& path, const RawMap& map, std::vector<uint16_t>& samples)
 {
     std::string raw;
-    if (!ToolOutput("/usr/bin/convert '" + path + "' -depth " + std::to_string(map.depth) + " -endian LSB " +
-                        map.map + ":-",
-                    raw))
+    if (!MagickPixels(path, map.map, map.depth, "", raw))
         return false;
     samples.clear();
     if (map.depth == 16) {
