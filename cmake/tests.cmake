@@ -8,12 +8,14 @@ function(amp_add_tests name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_GUI)
-    set(_labels gui)
+    # GUI test programs take turns at the virtual display: many toolkit
+    # start-ups connecting at the same moment can be refused by the server.
+    set(_properties LABELS gui RESOURCE_LOCK display)
   else()
-    set(_labels unit)
+    set(_properties LABELS unit)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${_labels}
+    PROPERTIES ${_properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
