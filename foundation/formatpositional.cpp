@@ -42,7 +42,7 @@ namespace {
 struct Placeholder {
     bool valid = false;   // names an argument
     int64_t number = 0;   // argument number
-    string specification;
+    string pattern;
     char letter = 0;      // lower-cased conversion letter, 0 at the end of text
 };
 
@@ -74,7 +74,7 @@ const char* ParsePlaceholder(const char* p, Placeholder& out)
         while (*p == '+' || *p == '.' || *p == '-' || *p == ' ' || *p == '\t' ||
                (*p >= '0' && *p <= '9'))
             ++p;
-        out.specification = string(start, static_cast<size_t>(p - start));
+        out.pattern = string(start, static_cast<size_t>(p - start));
     }
     char c = *p;
     if (c >= 'A' && c <= 'Z')
@@ -95,13 +95,13 @@ bool ConsumesArgument(char letter)
     }
 }
 
-string HexText(uint64_t value, const char* specification)
+string HexText(uint64_t value, const char* pattern)
 {
-    int width = std::atoi(specification);
+    int width = std::atoi(pattern);
     return string(value, true).PadLeft("0", width, false);
 }
 
-string ArgumentText(const FormatArg& arg, char letter, const char* specification)
+string ArgumentText(const FormatArg& arg, char letter, const char* pattern)
 {
     if (arg.GetKind() == FormatArg::kNone)
         return string();
@@ -114,11 +114,11 @@ string ArgumentText(const FormatArg& arg, char letter, const char* specification
         return text;
     }
     case 'f':
-        return numeric ? FormatNumberSpec(specification, arg.AsDouble()) : string();
+        return numeric ? FormatNumberSpec(pattern, arg.AsDouble()) : string();
     case 'h':
         if (!numeric)
             return string();
-        return HexText(static_cast<uint32_t>(arg.AsInteger()), specification);
+        return HexText(static_cast<uint32_t>(arg.AsInteger()), pattern);
     case 'i':
         return numeric ? string(static_cast<int32_t>(arg.AsInteger())) : string();
     case 'l': {
@@ -130,7 +130,7 @@ string ArgumentText(const FormatArg& arg, char letter, const char* specification
     case 'p':
         if (arg.GetKind() == FormatArg::kText)
             return string();
-        return HexText(static_cast<uint64_t>(arg.AsInteger()), specification);
+        return HexText(static_cast<uint64_t>(arg.AsInteger()), pattern);
     case 's':
         return string(arg.AsText());
     default:
@@ -167,7 +167,7 @@ string FormatPositionalArgs(const char* format, const FormatArg* args, size_t co
         auto index = static_cast<uint64_t>(placeholder.number);
         if (!texts[index])
             texts.SetItem(index, new string(ArgumentText(args[index], placeholder.letter,
-                                                         placeholder.specification.c_str())));
+                                                         placeholder.pattern.c_str())));
     }
 
     string result;

@@ -1,10 +1,10 @@
 // Positional formatter for user-interface texts, whose translations may
 // reorder the arguments:
-//   "%" [blanks] ["+"] [N] [":" spec] letter
+//   "%" [blanks] ["+"] [N] [":" pattern] letter
 // N numbers the arguments from 0 (none means 0); several placeholders may
 // name the same argument. Letters (case-insensitive): c character, f double
 // through FormatNumberSpec, h 32-bit upper-case hexadecimal padded to the
-// spec's width, i 32-bit decimal, l 64-bit decimal, p pointer as 64-bit
+// pattern's width, i 32-bit decimal, l 64-bit decimal, p pointer as 64-bit
 // hexadecimal, s text; "%%" is "%". Any other letter shows nothing.
 //
 // The arguments are typed, so a placeholder that names a missing argument

@@ -11,23 +11,23 @@ namespace {
 constexpr int kMaxIntegerDigits = 40;
 constexpr int kMaxDecimals = 20;
 
-struct NumberSpec {
+struct NumberLayout {
     int plus = 0; // 1: above 0, 2: 0 and above
     int integerDigits = 1;
     int minDecimals = 0;
     int maxDecimals = 5;
 };
 
-NumberSpec ParseSpec(const char* text)
+NumberLayout ParsePattern(const char* text)
 {
-    NumberSpec spec;
+    NumberLayout layout;
     if (!text)
-        return spec;
+        return layout;
     if (text[0] == '+') {
-        spec.plus = 1;
+        layout.plus = 1;
         ++text;
         if (text[0] == '+') {
-            spec.plus = 2;
+            layout.plus = 2;
             ++text;
         }
     }
@@ -48,27 +48,27 @@ NumberSpec ParseSpec(const char* text)
     }
     bool has0 = fields[0] >= 0, has1 = fields[1] >= 0, has2 = fields[2] >= 0;
     if (has0 && has1 && has2) {
-        spec.integerDigits = fields[0];
-        spec.minDecimals = fields[1];
-        spec.maxDecimals = fields[2];
+        layout.integerDigits = fields[0];
+        layout.minDecimals = fields[1];
+        layout.maxDecimals = fields[2];
     } else if (has1 && has2) {
-        spec.minDecimals = fields[1];
-        spec.maxDecimals = fields[2];
+        layout.minDecimals = fields[1];
+        layout.maxDecimals = fields[2];
     } else if (has0 && (has1 || has2)) {
-        spec.integerDigits = fields[0];
-        spec.maxDecimals = has1 ? fields[1] : fields[2];
+        layout.integerDigits = fields[0];
+        layout.maxDecimals = has1 ? fields[1] : fields[2];
     } else if (has0) {
-        spec.integerDigits = fields[0];
+        layout.integerDigits = fields[0];
     } else if (has1 || has2) {
-        spec.maxDecimals = has1 ? fields[1] : fields[2];
+        layout.maxDecimals = has1 ? fields[1] : fields[2];
     }
-    if (spec.integerDigits > kMaxIntegerDigits)
-        spec.integerDigits = kMaxIntegerDigits;
-    if (spec.minDecimals > kMaxDecimals)
-        spec.minDecimals = kMaxDecimals;
-    if (spec.maxDecimals > kMaxDecimals)
-        spec.maxDecimals = kMaxDecimals;
-    return spec;
+    if (layout.integerDigits > kMaxIntegerDigits)
+        layout.integerDigits = kMaxIntegerDigits;
+    if (layout.minDecimals > kMaxDecimals)
+        layout.minDecimals = kMaxDecimals;
+    if (layout.maxDecimals > kMaxDecimals)
+        layout.maxDecimals = kMaxDecimals;
+    return layout;
 }
 
 bool AllZeroDigits(const string& digits)
@@ -81,10 +81,10 @@ bool AllZeroDigits(const string& digits)
 
 } // namespace
 
-string FormatNumberSpec(const char* specification, double value)
+string FormatNumberSpec(const char* pattern, double value)
 {
-    NumberSpec spec = ParseSpec(specification);
-    int decimals = spec.maxDecimals > spec.minDecimals ? spec.maxDecimals : spec.minDecimals;
+    NumberLayout layout = ParsePattern(pattern);
+    int decimals = layout.maxDecimals > layout.minDecimals ? layout.maxDecimals : layout.minDecimals;
     const bool negative = value < 0;
     string digits; // magnitude only
 
@@ -95,7 +95,7 @@ string FormatNumberSpec(const char* specification, double value)
         char buffer[400];
         auto r = std::to_chars(buffer, buffer + sizeof buffer - 1, rounded, std::chars_format::fixed, 0);
         *r.ptr = 0;
-        digits = string(buffer).PadLeft("0", spec.integerDigits, false);
+        digits = string(buffer).PadLeft("0", layout.integerDigits, false);
     } else {
         double magnitude = std::fabs(value);
         if (magnitude < 1e-10)
@@ -113,9 +113,9 @@ string FormatNumberSpec(const char* specification, double value)
         integerPart = integerPart.TrimLeft("0");
         if (integerPart.IsEmpty())
             integerPart = "0";
-        integerPart = integerPart.PadLeft("0", spec.integerDigits, false);
+        integerPart = integerPart.PadLeft("0", layout.integerDigits, false);
         int keep = static_cast<int>(fraction.Length());
-        while (keep > spec.minDecimals && fraction[keep - 1] == '0')
+        while (keep > layout.minDecimals && fraction[keep - 1] == '0')
             --keep;
         digits = integerPart;
         if (keep > 0) {
@@ -125,7 +125,7 @@ string FormatNumberSpec(const char* specification, double value)
     }
 
     string result;
-    if ((spec.plus == 1 && value > 0) || (spec.plus == 2 && value >= 0))
+    if ((layout.plus == 1 && value > 0) || (layout.plus == 2 && value >= 0))
         result.Append('+');
     // A value that shows as zero carries no minus sign.
     if (negative && !AllZeroDigits(digits))

@@ -1,4 +1,4 @@
-// Number text driven by a small width specification:
+// Number text driven by a small number pattern:
 //   [+|++] I[.m[.M]]  (see FormatNumberSpec)
 #pragma once
 
@@ -10,4 +10,4 @@
 // 5); which fields are present decides their meaning. Values are moved
 // 1e-10 away from zero before rounding, so that 0.125 with two decimals
 // gives 0.13. The text never depends on the locale.
-string FormatNumberSpec(const char* specification, double value);
+string FormatNumberSpec(const char* pattern, double value);

@@ -8,7 +8,7 @@
 TEST(FormatNumberSpec, Table)
 {
     struct Case {
-        const char* spec;
+        const char* pattern;
         double value;
         const char* expected;
     };
@@ -39,8 +39,8 @@ TEST(FormatNumberSpec, Table)
         {"1.0.3", 2.0, "2"},               // point removed with no decimals left
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(FormatNumberSpec(c.spec, c.value).c_str(), c.expected)
-            << (c.spec ? c.spec : "(null)") << " " << c.value;
+        EXPECT_STREQ(FormatNumberSpec(c.pattern, c.value).c_str(), c.expected)
+            << (c.pattern ? c.pattern : "(null)") << " " << c.value;
 }
 
 TEST(FormatNumberSpec, IgnoresTheNumericLocale)
