@@ -135,22 +135,40 @@ bool ScanLine::Assign(const ScanLine& other, const PixelFormat& format)
     return ConvertTo(format);
 }
 
+namespace {
+
+// Byte tables for 1-, 2- and 4-bit fields, plain and inverted: built once,
+// since readers call this for every row.
+struct ReversalTables {
+    uint8_t table[3][2][256];
+    ReversalTables()
+    {
+        for (int depth = 0; depth < 3; ++depth) {
+            const int bits = 1 << depth;
+            const int fields = 8 / bits;
+            const unsigned mask = (1u << bits) - 1;
+            for (unsigned value = 0; value < 256; ++value) {
+                unsigned reversed = 0;
+                for (int f = 0; f < fields; ++f) {
+                    unsigned field = (value >> (f * bits)) & mask;
+                    reversed |= field << ((fields - 1 - f) * bits);
+                }
+                table[depth][0][value] = static_cast<uint8_t>(reversed);
+                table[depth][1][value] = static_cast<uint8_t>(~reversed);
+            }
+        }
+    }
+};
+
+} // namespace
+
 void ReversePackedPixels(uint8_t* row, uint64_t byteCount, int bitsPerPixel, bool invert)
 {
     if (bitsPerPixel != 1 && bitsPerPixel != 2 && bitsPerPixel != 4)
         return;
-    // One lookup table per call keeps the inner loop to a byte load.
-    uint8_t table[256];
-    const int fields = 8 / bitsPerPixel;
-    const unsigned mask = (1u << bitsPerPixel) - 1;
-    for (unsigned value = 0; value < 256; ++value) {
-        unsigned reversed = 0;
-        for (int f = 0; f < fields; ++f) {
-            unsigned field = (value >> (f * bitsPerPixel)) & mask;
-            reversed |= field << ((fields - 1 - f) * bitsPerPixel);
-        }
-        table[value] = static_cast<uint8_t>(invert ? ~reversed : reversed);
-    }
+    static const ReversalTables tables;
+    const int depth = bitsPerPixel == 1 ? 0 : (bitsPerPixel == 2 ? 1 : 2);
+    const uint8_t* table = tables.table[depth][invert ? 1 : 0];
     for (uint64_t i = 0; i < byteCount; ++i)
         row[i] = table[row[i]];
 }
