@@ -27,6 +27,7 @@ class ImageCache;
 class LineCache;
 class QelImage;
 class SourceLines;
+struct LineRequest;
 
 // Orientation codes: mirror x 4 + quarter turns clockwise.
 enum OrientationCode : int {
@@ -116,7 +117,7 @@ public:
     uint64_t GetGeneration() const { return m_generation; }
 
 private:
-    void Changed() { ++m_generation; }
+    void Changed();
 
     double m_aspect = -1;
     DoubleRect m_selection;
@@ -222,8 +223,9 @@ public:
     // nothing loaded).
     bool ReloadIntoCache();
 
-    // Copies path, kind, description, transform and read state unless both
-    // paths are equal; lines and the loaded state are not copied.
+    // Copies path, kind, description, transform, read state and the decoded
+    // source unless both paths are equal; working formats and lines are not
+    // copied.
     void Assign(const DocumentImage& other);
 
     ImageCache* GetImageCache() const { return m_cache; }
@@ -238,8 +240,9 @@ private:
 
     bool LoadFor(Reader& reader, const PixelFormat& format, bool useProfile, bool force);
     void SetFormatFor(Reader& reader, const PixelFormat& format);
-    void PrepareLines(Reader& reader);
-    Reader* ReaderOf(const LineCache& lines) const;
+    void PrepareLines(Reader& reader, bool force);
+    // Fills a span of a line cache of this image (its reader's format).
+    bool FillLines(LineCache& lines, const LineRequest& span, uint8_t* destination);
     bool ReadOrientedPixelsFor(Reader& reader, int x, int y, int count, uint8_t* destination);
     const uint8_t* GetPixelsFor(Reader& reader, int x, int y, int count);
     uint32_t PixelValueFor(Reader& reader, int x, int y, unsigned flags);
