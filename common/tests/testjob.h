@@ -7,12 +7,17 @@
 
 #include "common/resizejob.h"
 #include "formats/scanline.h"
+#include "foundation/qelimage.h"
 
 class TestJob : public ResizeJob {
 public:
+    // Over a target image the line is pointed at row y of it, as a memory
+    // job does.
     ScanLine* GetScanLine(int y) override
     {
         lastScanLineRow = y;
+        if (scanLine && target && y >= 0 && y < target->GetHeight())
+            scanLine->SetData(target->GetPixels() + static_cast<int64_t>(y) * target->GetBytesPerRow());
         return scanLine;
     }
     FormatEncoder* GetEncoder() const override { return encoder; }
@@ -32,6 +37,7 @@ public:
     }
 
     ScanLine* scanLine = nullptr;
+    QelImage* target = nullptr;
     FormatEncoder* encoder = nullptr;
     DocumentImage* sourceImage = nullptr;
     bool preview = false;
