@@ -54,7 +54,6 @@ int WrapIndex(int i, int n, int mode)
 // pointers followed by `count` rows of `width` pixels.
 struct ImageAccessor::Window {
     const void* key = nullptr;
-    bool inUse = false;
     int width = 0;
     int count = 0;
     int x = kNoPosition;
@@ -228,7 +227,6 @@ uint8_t* const* ImageAccessor::GetRows(const IntRect& request, const void* key)
     if (request.width <= 0 || count <= 0 || GetBytesPerPixel() <= 0)
         return nullptr;
     Window& window = FindWindow(key);
-    window.inUse = true;
     if (!ReserveWindow(window, request.width, count))
         return nullptr;
 

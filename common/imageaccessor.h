@@ -67,6 +67,8 @@ public:
 
     const PixelFormat& GetPixelFormat() const { return m_pixelFormat; }
     int GetBytesPerPixel() const { return m_pixelFormat.GetBytesPerPixel(); }
+    // Bytes held for the row buffer (0 before the first GetRowBuffer).
+    int GetRowBufferCapacity() const { return m_rowBufferCapacity; }
     int GetColumnBorderMode() const { return m_columnMode; }
     int GetRowBorderMode() const { return m_rowMode; }
 

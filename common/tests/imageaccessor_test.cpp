@@ -175,6 +175,49 @@ TEST(GetRows, ANarrowerRequestKeepsTheRowsAndAWiderOneReadsAgain)
     EXPECT_EQ(rows[0][10], 7);
 }
 
+TEST(GetRows, StorageThatHasBecomeMuchTooLargeIsGivenBack)
+{
+    // Rows of 80000 bytes: four of them need more than 256 KiB.
+    MemoryAccessor image(40000, 4, PixelFormat(11));
+    const int key = 0;
+    ASSERT_TRUE(image.GetRows(IntRect(0, 0, 40000, 4), &key));
+    EXPECT_EQ(image.readCalls, 4);
+    // A quarter of the width still needs more than an eighth: the storage
+    // and the rows are kept.
+    ASSERT_TRUE(image.GetRows(IntRect(0, 0, 10000, 4), &key));
+    EXPECT_EQ(image.readCalls, 4);
+    // A tenth needs less than an eighth: new storage, rows read again.
+    ASSERT_TRUE(image.GetRows(IntRect(0, 0, 4000, 4), &key));
+    EXPECT_EQ(image.readCalls, 8);
+
+    // Below the threshold storage is never given back.
+    MemoryAccessor small(1000, 4, PixelFormat(11));
+    ASSERT_TRUE(small.GetRows(IntRect(0, 0, 1000, 4), &key));
+    ASSERT_TRUE(small.GetRows(IntRect(0, 0, 10, 4), &key));
+    EXPECT_EQ(small.readCalls, 4);
+}
+
+TEST(RowBuffer, GrowsInStepsAndShrinksOnlyWhenLargeAndMostlyUnused)
+{
+    MemoryAccessor image(4, 1, PixelFormat(25));  // 6 bytes per pixel
+    struct Step {
+        int count;
+        int capacity;
+    } steps[] = {
+        {1, 1024},        // the smallest step
+        {100, 1024},      // fits
+        {1000, 6144},     // grows to a multiple of 1024
+        {10, 6144},       // small buffers stay
+        {40000, 240640},  // above 64 KiB
+        {6000, 240640},   // needs more than an eighth: kept
+        {5000, 30720},    // needs less than an eighth: given back
+    };
+    for (const Step& step : steps) {
+        EXPECT_NE(image.GetRowBuffer(0, 0, step.count), nullptr);
+        EXPECT_EQ(image.GetRowBufferCapacity(), step.capacity) << step.count;
+    }
+}
+
 TEST(RowBuffer, FlushWritesThePendingRowOnce)
 {
     MemoryAccessor image(4, 3, PixelFormat(25));
