@@ -148,7 +148,7 @@ bool ImageAccessorBase::ConvertOther(const void* source, void* destination, cons
 {
     // Depth and layout only: the source image has already applied any
     // colour profile.
-    return input.ConvertRow(source, destination, output, false, count, true, false);
+    return m_converter.ConvertPixelRow(source, destination, input, output, false, count, nullptr);
 }
 
 bool ImageAccessorBase::WidenSpan(const uint8_t* row, const PixelFormat& format, int rowWidth, int x, int count,

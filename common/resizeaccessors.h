@@ -10,7 +10,7 @@
 // channels out in opposite memory order ("24 bit BGR" holds red first,
 // "48 bit RGB" blue first), red and blue change places, so that the same
 // picture in either 8-bit order gives the same rows. Other depths go
-// through the accessor's own colour conversion without a profile.
+// through the accessor's own row converter, without a profile.
 //
 // Edges: columns left of 0 repeat pixel 0, columns at or beyond the width
 // the last pixel; rows are clamped. When the job's encoder stores rows
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/imageaccessor.h"
+#include "foundation/rowconverter.h"
 
 class DocumentImage;
 class FormatEncoder;
@@ -56,6 +57,9 @@ private:
 
     ResizeJob& m_job;
     FormatEncoder* m_encoder;
+    // This accessor's own conversion, without a profile, so that jobs on
+    // different threads never share one.
+    RowConverter m_converter;
     std::vector<uint8_t> m_scratch;
 };
 
