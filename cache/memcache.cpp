@@ -81,12 +81,21 @@ bool SourceImageInfo::HasFile(const DocumentImage& image) const
     return !m_fileName.IsEmpty() && m_fileName == image.GetPath();
 }
 
+bool SourceImageInfo::IsUnchanged() const
+{
+    const wxDateTime now = GetSourceFileTime(m_fileName, m_sourceKind);
+    if (!now.IsValid() || !m_fileTime.IsValid())
+        return now.IsValid() == m_fileTime.IsValid();
+    return now == m_fileTime;
+}
+
 bool LineOrQelImageInfo::Open(const DocumentImage& image)
 {
     CloseFile();
     m_bOpened = false;
     m_fileName = image.GetPath();
     m_sourceKind = image.GetSourceKind();
+    m_fileTime = GetSourceFileTime(m_fileName, m_sourceKind);
     return OpenImage(image);
 }
 
@@ -180,7 +189,8 @@ bool ImageCache::Open(const DocumentImage& image, bool force, SourceRef& source)
     if (!force) {
         for (uint32_t i = 0; i < count; ++i) {
             SourceImageInfo& entry = GetEntry(i);
-            if (entry.HasFile(image) && entry.GetSource()) {
+            if (entry.HasFile(image) && entry.GetSource() &&
+                (entry.GetSource() == source || entry.IsUnchanged())) {
                 m_current = i;
                 source = entry.GetSource();
                 return true;

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <wx/datetime.h>
+
 #include "foundation/pixelformat.h"
 #include "foundation/qelstring.h"
 #include "foundation/qelthread.h"
@@ -87,6 +89,9 @@ public:
 
     // The entry's file name equals the document image's path (exactly).
     bool HasFile(const DocumentImage& image) const;
+    // The file's modification time is still the one it had when the entry
+    // opened it (always true for times that cannot be read).
+    bool IsUnchanged() const;
     const string& GetFileName() const { return m_fileName; }
     const string& GetSourceKind() const { return m_sourceKind; }
     // The pixels the entry holds, or null.
@@ -98,6 +103,7 @@ protected:
     string m_fileName;
     string m_sourceKind;
     QelFile* m_file = nullptr;
+    wxDateTime m_fileTime;
 };
 
 class LineOrQelImageInfo : public SourceImageInfo {
@@ -141,9 +147,11 @@ public:
     virtual const uint8_t* GetLinePointer(int x, int y) const;
     // Makes an entry hold the document image's file: without force an entry
     // that already has it, else the next entry, opened anew (a forced open
-    // also drops the file from the opened-image cache). On success the
-    // entry's pixels go to `source`; on failure `source` is emptied and the
-    // current index stays.
+    // also drops the file from the opened-image cache). `source` holds what
+    // the document image reads now: an entry with other pixels is taken
+    // only while its file is unchanged on disk. On success the entry's
+    // pixels go to `source`; on failure `source` is emptied and the current
+    // index stays.
     bool Open(const DocumentImage& image, bool force, SourceRef& source);
     virtual SourceImageInfo& GetEntry(uint32_t index) = 0;
     // The pixels of the current entry.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cache/memcache.h"
@@ -24,7 +25,9 @@ struct DocumentImage::Reader {
     // The format lines are served in; empty until set.
     PixelFormat format;
     bool useProfile = false;
-    LineCache lines;
+    // The reader's own lines; none for a reader made to fill a line cache
+    // that belongs to someone else.
+    std::unique_ptr<LineCache> lines;
     // Scratch rows of the span being filled.
     std::vector<uint8_t> gathered;
     std::vector<uint8_t> converted;
@@ -40,7 +43,8 @@ struct DocumentImage::Reader {
         if (wanted == profile)
             return;
         profile.swap(wanted);
-        lines.SetOwner(LineCacheOwner());
+        if (lines)
+            lines->SetOwner(LineCacheOwner());
     }
 
     // Converts count pixels from the source format into this reader's.
