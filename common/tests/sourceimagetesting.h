@@ -25,11 +25,20 @@
 #include "formats/tifcodec.h"
 #include "foundation/tests/tempfolder.h"
 
+// Empties the codec registry when the tests are done.
+class CodecRegistryEnvironment : public testing::Environment {
+public:
+    void TearDown() override { ShutdownCodecs(); }
+};
+
 // Registers the file codecs the tests read (once per program).
 inline void EnsureTestCodecs()
 {
     if (FindCodecByExtension("tif"))
         return;
+    static testing::Environment* const environment =
+        testing::AddGlobalTestEnvironment(new CodecRegistryEnvironment);
+    (void)environment;
     RegisterCodec(CreateTifCodec);
     RegisterCodec(CreatePngCodec);
     RegisterCodec(CreateGifCodec);
