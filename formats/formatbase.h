@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "foundation/qelstring.h"
+
 class QelFile;
 class ImageInfo;
 
@@ -48,9 +50,18 @@ public:
     // Returns the previous value.
     bool SetReportErrors(bool report);
     bool GetReportErrors() const { return m_bReportErrors; }
-    // Passes code and text to ReportCodecMessage while the report flag is
-    // set. False for an error (kCodecError), true otherwise, in every case.
+    // While the report flag is set, keeps the text (when given) as this
+    // object's last message and passes code and text to ReportCodecMessage.
+    // False for an error (kCodecError), true otherwise, in every case.
     bool Report(int code, const char* text);
+
+    // The text of the most recent error or warning that this reader or
+    // writer reported, also of its format library; empty when none. Each
+    // object keeps its own, so a job on one thread never reads the message
+    // of another's.
+    const string& GetLastMessage() const { return m_lastMessage; }
+    // Null or "" clears it.
+    void SetLastMessage(const char* text);
 
     // Closes the stream and forgets it.
     void CloseFile();
@@ -68,4 +79,5 @@ protected:
     int m_currentRow = 0;
     // Set once Release has run; cleared when the object is opened again.
     bool m_bReleased = false;
+    string m_lastMessage;
 };

@@ -4,6 +4,7 @@
 #include "formats/scanline.h"
 #include "foundation/convertrow.h"
 #include "foundation/qelfile.h"
+#include "foundation/rowconverter.h"
 
 FormatDecoder::~FormatDecoder()
 {
@@ -84,8 +85,10 @@ bool FormatDecoder::ReadNextLine(ScanLine& out)
                 const void* palette = nullptr;
                 if (source.IsValid() && source.IsPaletted() && m_rowBuffer->GetPalette())
                     palette = m_rowBuffer->GetPalette()->GetEntries();
-                ok = ConvertPixelRow(m_rowBuffer->GetDataConst(), out.GetData(), source, target, true, width,
-                                     palette);
+                ok = m_rowConverter ? m_rowConverter->ConvertPixelRow(m_rowBuffer->GetDataConst(), out.GetData(),
+                                                                      source, target, true, width, palette)
+                                    : ConvertPixelRow(m_rowBuffer->GetDataConst(), out.GetData(), source, target,
+                                                      true, width, palette);
             }
         }
     }

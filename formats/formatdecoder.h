@@ -10,6 +10,7 @@
 #include "formats/formatbase.h"
 
 class PixelFormat;
+class RowConverter;
 class ScanLine;
 
 class FormatDecoder : public FormatBase {
@@ -62,6 +63,13 @@ public:
     // stream was, whatever the answer.
     bool ProbeHeader();
 
+    // The converter, with its source profile, through which ReadNextLine
+    // converts rows (not owned). Null, the default, is the process-wide
+    // one of convertrow.h; a job that reads beside others on other threads
+    // gives its reader a converter of its own.
+    void SetRowConverter(RowConverter* converter) { m_rowConverter = converter; }
+    RowConverter* GetRowConverter() const { return m_rowConverter; }
+
     // Used by readers inside ReadHeader. A format with alpha sets the alpha
     // code to associated while it is still unknown.
     void SetImageInfo(int32_t width, int32_t height, const PixelFormat& format, double horizontalDpi,
@@ -78,6 +86,7 @@ protected:
     void DeleteRowBuffer();
 
     ScanLine* m_rowBuffer = nullptr;
+    RowConverter* m_rowConverter = nullptr;
 };
 
 // Closes and deletes the reader and clears the pointer.

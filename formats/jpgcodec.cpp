@@ -93,8 +93,9 @@ void MonitorReading(j_common_ptr common)
         throw JpgLibraryError();
 }
 
-// Writer errors are reported with libjpeg's own text; the library state is
-// gone afterwards.
+// Writer errors are reported with libjpeg's own text, and kept on the
+// writer (the library's client data); the library state is gone
+// afterwards.
 [[noreturn]] void WriterErrorExit(j_common_ptr common)
 {
     char text[JMSG_LENGTH_MAX] = {};
@@ -102,6 +103,8 @@ void MonitorReading(j_common_ptr common)
         std::snprintf(text, sizeof text, "%s", kWriteErrorText);
     else
         (*common->err->format_message)(common, text);
+    if (auto* writer = static_cast<FormatBase*>(common->client_data))
+        writer->SetLastMessage(text);
     ReportCodecError(text);
     jpeg_destroy(common);
     throw JpgLibraryError();
@@ -494,6 +497,7 @@ bool JpgEncoder::WriteHeader()
         m_compress = new jpeg_compress_struct();
         m_compress->err = jpeg_std_error(m_errorManager);
         m_errorManager->error_exit = WriterErrorExit;
+        m_compress->client_data = static_cast<FormatBase*>(this);
         jpeg_create_compress(m_compress);
 
         auto* destination = static_cast<JpgDestinationManager*>((*m_compress->mem->alloc_small)(

@@ -322,8 +322,8 @@ bool TifDecoder::ReadHeader(int mode)
     ReadZeroDenominatorResolutions(bigEndian);
     if (m_file->Seek(0, QelFile::kFromStart) != 0)
         return false;
-    m_tiff = TIFFClientOpen(name, "r", this, &TiffReadStream, &TiffRefuseTransfer, &TiffSeekStream,
-                            &TiffCloseNothing, &TiffStreamSize, &TiffMapStream, &TiffUnmapStream);
+    m_tiff = OpenTiffFor(this, name, "r", &TiffReadStream, &TiffRefuseTransfer, &TiffSeekStream, &TiffCloseNothing,
+                         &TiffStreamSize, &TiffMapStream, &TiffUnmapStream);
     if (!m_tiff)
         return false;
 
