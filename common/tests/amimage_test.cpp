@@ -598,6 +598,36 @@ TEST_F(DocumentImageTest, CopiesAreClippedToTheViewAndTheDestination)
     }
 }
 
+TEST_F(DocumentImageTest, EachImageConvertsWithItsOwnProfile)
+{
+    const std::string tagged = folder.File("linear.tif"), plain = folder.File("plain.tif");
+    ASSERT_TRUE(WriteRgbTiffWithProfile(tagged, 4, 3, 0x808080, LinearRgbProfile()));
+    ASSERT_TRUE(WriteRgbTiff(plain, 4, 3, [](int, int) { return 0x808080u; }));
+    std::unique_ptr<DocumentImage> a = DocumentImage::Create(tagged.c_str());
+    std::unique_ptr<DocumentImage> b = DocumentImage::Create(plain.c_str());
+    ASSERT_TRUE(a->GetInfo().GetIccProfile());
+    ASSERT_TRUE(a->Load(PixelFormat(19), true));
+    ASSERT_TRUE(b->Load(PixelFormat(19), true));
+    for (int round = 0; round < 2; ++round) {
+        const uint32_t converted = a->GetPixelArgb(round, round, 0) & 0xFF;
+        EXPECT_NEAR(static_cast<int>(converted), 188, 3);
+        EXPECT_EQ(b->GetPixelArgb(round, round, 0) & 0xFFFFFF, 0x808080u);
+    }
+    // The process-wide conversion has no profile of theirs.
+    const uint8_t gray[3] = {0x80, 0x80, 0x80};
+    uint8_t out[3] = {0, 0, 0};
+    ASSERT_TRUE(PixelFormat(19).ConvertRow(gray, out, PixelFormat(20), true, 1, true, true));
+    EXPECT_EQ(out[0], 0x80);
+    // Without the profile flag the same image reads its raw values.
+    ASSERT_TRUE(a->Load(PixelFormat(19), false));
+    EXPECT_EQ(a->GetPixelArgb(1, 1, 0) & 0xFFFFFF, 0x808080u);
+    // Drawing for the display applies the profile, whatever a job reads in.
+    QelImage canvas(4, 3, PixelFormat(19));
+    ASSERT_TRUE(a->DrawScaled(FloatRect(0, 0, 4, 3), canvas, 0, 0, 4, 3, 0));
+    EXPECT_NEAR(static_cast<int>(canvas.GetPixelArgb(2, 2) & 0xFF), 188, 3);
+    EXPECT_EQ(a->GetPixelArgb(1, 1, 0) & 0xFFFFFF, 0x808080u);
+}
+
 // ---- Threads ------------------------------------------------------------------------------
 
 // Reads every row in 48-bit RGB again and again, as a save job does, and

@@ -19,6 +19,7 @@
 #include "formats/bmpcodec.h"
 #include "formats/codecregistry.h"
 #include "formats/tests/codectesting.h"
+#include "formats/tests/testprofiles.h"
 #include "formats/gifcodec.h"
 #include "formats/pngcodec.h"
 #include "formats/tests/tifftestsupport.h"
@@ -88,6 +89,46 @@ inline bool WriteGrayTiff(const std::string& path, int width, int height, int bi
         fixture.data += row;
     }
     return WriteTiffFixture(path, fixture);
+}
+
+// 8-bit RGB TIFF of one colour with an embedded ICC profile.
+inline bool WriteRgbTiffWithProfile(const std::string& path, int width, int height, uint32_t rgb,
+                                    const std::string& profile)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "wl");
+    if (!tiff)
+        return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height));
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
+    std::string data;
+    for (int i = 0; i < width * height; ++i) {
+        data += static_cast<char>(rgb >> 16);
+        data += static_cast<char>(rgb >> 8);
+        data += static_cast<char>(rgb);
+    }
+    const bool ok = TIFFWriteEncodedStrip(tiff, 0, &data[0], static_cast<tmsize_t>(data.size())) >= 0;
+    TIFFClose(tiff);
+    return ok;
+}
+
+// RGB with the sRGB primaries and linear tone curves: mid-gray 128 of it
+// is about 188 in sRGB.
+inline std::string LinearRgbProfile()
+{
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    return SaveProfile(profile);
 }
 
 // 8-bit RGBA TIFF (unassociated alpha).
