@@ -1,6 +1,7 @@
 #include "cache/memcache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include <wx/log.h>
@@ -16,6 +17,8 @@
 
 namespace {
 
+std::atomic<uint64_t> g_sourceSerials{0};
+
 bool SameFormat(const PixelFormat& a, const PixelFormat& b)
 {
     return a.GetIndex() == b.GetIndex() && a.GetLcmsType() == b.GetLcmsType();
@@ -25,7 +28,7 @@ bool SameFormat(const PixelFormat& a, const PixelFormat& b)
 
 // ---- SourceLines -------------------------------------------------------------
 
-SourceLines::SourceLines(std::shared_ptr<QelImage> image) : m_image(std::move(image))
+SourceLines::SourceLines(std::shared_ptr<QelImage> image) : m_image(std::move(image)), m_serial(++g_sourceSerials)
 {
     if (m_image) {
         m_width = m_image->GetWidth();
@@ -34,7 +37,7 @@ SourceLines::SourceLines(std::shared_ptr<QelImage> image) : m_image(std::move(im
     }
 }
 
-SourceLines::SourceLines(std::unique_ptr<LineImage> lines) : m_lines(std::move(lines))
+SourceLines::SourceLines(std::unique_ptr<LineImage> lines) : m_lines(std::move(lines)), m_serial(++g_sourceSerials)
 {
     if (m_lines) {
         m_width = m_lines->GetWidth();

@@ -47,6 +47,8 @@ public:
     // Address of pixel x of line y (x x bits per pixel / 8 bytes into the
     // line); null outside the image.
     const uint8_t* GetLinePointer(int x, int y) const;
+    // A number no other decoded source of this process has.
+    uint64_t GetSerial() const { return m_serial; }
 
 private:
     std::shared_ptr<QelImage> m_image;
@@ -54,6 +56,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     PixelFormat m_format;
+    uint64_t m_serial;
 };
 
 using SourceRef = std::shared_ptr<const SourceLines>;
@@ -230,7 +233,7 @@ public:
 // Whose lines a line cache holds: they are served only while all of these
 // are unchanged.
 struct LineCacheOwner {
-    const void* source = nullptr;
+    uint64_t source = 0;  // serial of the decoded source, 0 for none
     uint32_t width = 0;
     PixelFormat format;
     uint64_t transformGeneration = 0;

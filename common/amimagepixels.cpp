@@ -102,7 +102,7 @@ int ClampIndex(int64_t value, int size)
 void DocumentImage::PrepareLines(Reader& reader, bool force)
 {
     LineCacheOwner owner;
-    owner.source = m_source.get();
+    owner.source = m_source ? m_source->GetSerial() : 0;
     owner.width = static_cast<uint32_t>(std::max(0, GetCropRectSize().width));
     owner.format = reader.format;
     owner.transformGeneration = m_transform.GetGeneration();
