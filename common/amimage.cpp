@@ -18,7 +18,7 @@
 namespace {
 
 // Paletted sources are described and served in "24 bit RGB".
-constexpr int kPalettedWorkingFormat = 20;
+constexpr int kPalettedWorkingFormat = kPixelFormatRgb24;
 
 // Every change of a transform takes a value no transform had before, so
 // that lines cached for one view are never taken for another.
