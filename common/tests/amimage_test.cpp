@@ -372,6 +372,31 @@ TEST_F(DocumentImageTest, AnAbortedHugeOpenNeverShowsItsLinesLater)
             ASSERT_EQ(again->GetPixelValue(x, y, 0), expected[y][x]);
 }
 
+TEST_F(DocumentImageTest, APaintDuringALongOpenDrawsNothingAndStartsNoSecondOpen)
+{
+    const std::string path = folder.File("slow.tif");
+    ASSERT_TRUE(WriteRgbTiff(path, 9, 40));
+    std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
+    QelImage canvas(9, 40, PixelFormat(kPixelFormatBgr24));
+    std::memset(canvas.GetPixels(), 0x33, static_cast<size_t>(canvas.GetBytesPerRow()) * 40);
+    FakeProgressProvider provider;
+    provider.step = 200;
+    int paints = 0;
+    provider.onUpdate = [&]() {
+        ++paints;
+        EXPECT_FALSE(image->DrawScaled(FloatRect(0, 0, 9, 40), canvas, 0, 0, 9, 40, 0));
+        EXPECT_EQ(image->GetPixels(0, 0, 9), nullptr);
+    };
+    {
+        ProgressScope scope(provider);
+        ASSERT_TRUE(image->Load(PixelFormat(), false));
+    }
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(canvas.GetPixelArgb(4, 20) & 0xFFFFFF, 0x333333u);
+    ASSERT_TRUE(image->DrawScaled(FloatRect(0, 0, 9, 40), canvas, 0, 0, 9, 40, 0));
+    EXPECT_EQ(canvas.GetPixelArgb(4, 20) & 0xFFFFFF, image->GetPixelArgb(4, 20, 0) & 0xFFFFFF);
+}
+
 TEST_F(DocumentImageTest, PalettedSourcesAreDescribedInTwentyFourBitRgb)
 {
     const std::string path = folder.File("palette.bmp");
