@@ -90,7 +90,9 @@ void knImageApp::OnStartupEvent(wxCommandEvent&)
 
 void knImageApp::RegisterCodecs()
 {
-    wxInitAllImageHandlers();
+    // Once per process: the toolkit refuses a second copy of each handler.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
     RegisterCodec(&CreateRawCodec);
     RegisterCodec(&CreateTifCodec);
     RegisterCodec(&CreatePngCodec);
