@@ -344,6 +344,20 @@ TEST_F(Shell, OemFileLiesInTheResourcesFolder)
     EXPECT_EQ(Utf8(GetAppOemFile()), resources.File("Oem"));
 }
 
+TEST_F(Shell, DistributionCodeFromTheOemFileOfThisProgram)
+{
+    TempFolder resources;
+    std::ofstream(resources.File("Oem"), std::ios::binary) << "xyzD";
+    wxSetEnv(kResourcesDirVariable, wxString::FromUTF8(resources.Path().c_str()));
+    TheTestApp().productId = 10;
+    // Read once per process, here for the first time.
+    EXPECT_EQ(GetDistributionCode(), 'D');
+    EXPECT_TRUE(HasDistributionCode());
+    std::ofstream(resources.File("Oem"), std::ios::binary) << "B";
+    EXPECT_EQ(GetDistributionCode(), 'D');
+    TheTestApp().productId = kNoProduct;
+}
+
 // The real launcher starts programs without waiting and reports their
 // exit codes through the event loop.
 TEST_F(Shell, ProcessLauncherReportsExitCodes)

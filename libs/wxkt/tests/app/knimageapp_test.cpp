@@ -217,6 +217,36 @@ TEST_F(ImageApp, OpenFileRequestTakesTheFirstExistingFile)
     EXPECT_EQ(app.opened.size(), 1u);
 }
 
+TEST_F(ImageApp, StartupFileIsTheOneArgument)
+{
+    TestImageApp& app = TheTestApp();
+    const wxArrayString saved = app.argv.GetArguments();
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"ampliora"}, ""},
+        {{"ampliora", "/photos/my beach.jpg"}, "/photos/my beach.jpg"},
+        {{"ampliora", "--noversion"}, "--noversion"},
+        {{"ampliora", "a.jpg", "b.jpg"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> arguments;
+        for (const char* argument : c.arguments)
+            arguments.push_back(const_cast<char*>(argument));
+        app.argv.Init(static_cast<int>(arguments.size()), arguments.data());
+        EXPECT_EQ(app.GetStartupFileArgument(), c.file);
+    }
+    std::vector<std::string> keep;
+    for (const wxString& argument : saved)
+        keep.push_back(argument.utf8_str().data());
+    std::vector<char*> restore;
+    for (std::string& argument : keep)
+        restore.push_back(argument.data());
+    app.argv.Init(static_cast<int>(restore.size()), restore.data());
+}
+
 TEST_F(ImageApp, TaskKindsReachTheApplication)
 {
     TestImageApp& app = TheTestApp();

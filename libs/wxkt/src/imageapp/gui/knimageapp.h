@@ -39,6 +39,10 @@ public:
     // program as its first command-line argument instead; this stays the one
     // way in for requests of that kind (tests, drops handled alike).
     virtual void MacOpenFiles(const wxArrayString& fileNames);
+    // The file the desktop started the program with ("ampliora %f" in its
+    // desktop entry): the one argument after the program's name; empty with
+    // none or several.
+    wxString GetStartupFileArgument() const;
     // Opens one image file as the current document.
     virtual void OpenImageDocument(const wxString& fileName, bool example) = 0;
     virtual void StopPreviewRendering() {}
