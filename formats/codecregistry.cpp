@@ -146,7 +146,8 @@ FormatDecoder* OpenDecoderForFile(QelFile* file)
     return codec ? codec->CreateDecoderFor(file) : nullptr;
 }
 
-bool ReadImageInfoFromFile(QelFile* file, ImageInfo& info, int mode, const char* extension)
+bool ReadImageInfoFromFile(QelFile* file, ImageInfo& info, FormatDecoder::ReadMode mode,
+                           const char* extension)
 {
     if (!file)
         return false;

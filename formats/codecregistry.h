@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "formats/formatdecoder.h"
 #include "foundation/qelstring.h"
 
 class FormatCodec;
-class FormatDecoder;
 class FormatEncoder;
 class ImageInfo;
 class QelFile;
@@ -48,7 +48,8 @@ FormatDecoder* OpenDecoderForFile(QelFile* file);
 // The image description of the stream (mode 1 header, 2 header and
 // metadata), read by the codec of the extension or, with an empty one, of
 // the detected codec. The position is the same afterwards.
-bool ReadImageInfoFromFile(QelFile* file, ImageInfo& info, int mode, const char* extension);
+bool ReadImageInfoFromFile(QelFile* file, ImageInfo& info, FormatDecoder::ReadMode mode,
+                           const char* extension);
 
 // The filter text of the file dialogs: label and pattern pairs joined by
 // "|". Opening: "All Formats (patterns)" (or the label, its %s filled with
