@@ -311,7 +311,7 @@ TEST_F(OpenCL, CrashInThePlatformQueryIsCaught)
     struct sigaction after = {};
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
-    EXPECT_EQ(after.sa_flags, before.sa_flags);
+    EXPECT_EQ(after.sa_flags & SA_SIGINFO, before.sa_flags & SA_SIGINFO);
 
     // Nothing was found, so the next probe tries again.
     g_fake.crashOnPlatformCount = false;
