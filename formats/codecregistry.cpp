@@ -83,6 +83,11 @@ FormatEncoder* CreateEncoderForExtension(const char* extension)
     return codec ? codec->CreateEncoder() : nullptr;
 }
 
+EncoderPtr MakeEncoderForExtension(const char* extension)
+{
+    return EncoderPtr(CreateEncoderForExtension(extension));
+}
+
 bool SupportsLargeImages(const char* extension)
 {
     FormatEncoder* encoder = CreateEncoderForExtension(extension);
@@ -144,6 +149,11 @@ FormatDecoder* OpenDecoderForFile(QelFile* file)
 {
     FormatCodec* codec = DetectCodec(file);
     return codec ? codec->CreateDecoderFor(file) : nullptr;
+}
+
+DecoderPtr MakeDecoderForFile(QelFile* file)
+{
+    return DecoderPtr(OpenDecoderForFile(file));
 }
 
 bool ReadImageInfoFromFile(QelFile* file, ImageInfo& info, FormatDecoder::ReadMode mode,

@@ -2,10 +2,13 @@
 // and then delivers the image one row at a time, top row first.
 //
 // Use: FormatCodec::CreateDecoderFor (or OpenDecoderForFile), Open,
-// ReadNextLine once per row, then DeleteDecoder (Close and delete).
+// ReadNextLine once per row, then DeleteDecoder (Close and delete). The
+// owning forms FormatCodec::MakeDecoderFor and MakeDecoderForFile give a
+// DecoderPtr, which closes and deletes the reader itself.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "formats/formatbase.h"
 
@@ -90,6 +93,13 @@ protected:
     ScanLine* m_rowBuffer = nullptr;
     RowConverter* m_rowConverter = nullptr;
 };
+
+// Closes and deletes a reader (null is allowed).
+struct DecoderCloser {
+    void operator()(FormatDecoder* decoder) const;
+};
+// A reader owned: closed and deleted when the pointer goes.
+using DecoderPtr = std::unique_ptr<FormatDecoder, DecoderCloser>;
 
 // Closes and deletes the reader and clears the pointer.
 void DeleteDecoder(FormatDecoder** decoder);
