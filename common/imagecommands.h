@@ -42,8 +42,8 @@ bool IsRenderStopping();
 
 class amFilterCommand : public wxCommand {
 public:
-    // The rectangle is the crop in fractions of the document's current view
-    // (crop kinds only); the view is the navigator view that issued a flip
+    // The rectangle is the crop in fractions (or pixels) of the document's
+    // current view (crop kinds only); the view is the navigator view that issued a flip
     // or a turn, or null.
     amFilterCommand(int kind, FilterDoc* document, wxView* view = nullptr, const ImageRect& rect = ImageRect());
 
@@ -89,4 +89,7 @@ public:
     // "Redo Crop" for the command after the current one, or "Redo",
     // translated, with the redo accelerator.
     wxString GetRedoMenuText() const;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(knCommandProcessor);
 };
