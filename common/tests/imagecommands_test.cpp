@@ -254,6 +254,23 @@ TEST_F(ImageCommandTest, ACropOfTheViewCutsTheSamePixelsInEveryOrientation)
     }
 }
 
+TEST_F(ImageCommandTest, ACropInPixelsOfTheViewCutsWhatTheSameFractionsCut)
+{
+    const std::string path = Rgb("a.tif", 8, 6);
+    PixelGrid results[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        auto document = Open(path);
+        ASSERT_TRUE(document->RotateRight(nullptr));
+        // The view is 6 x 8: its right half, upper half.
+        const ImageRect rect = pass == 0 ? ImageRect(DoubleRect(0.5, 0, 0.5, 0.5)) : ImageRect(FloatRect(3, 0, 3, 4));
+        ASSERT_TRUE(document->Crop(rect, false));
+        results[pass] = ViewPixels(*document->GetSourceImage());
+    }
+    ASSERT_EQ(results[0].size(), 4u);
+    ASSERT_EQ(results[0][0].size(), 3u);
+    EXPECT_EQ(results[1], results[0]);
+}
+
 TEST_F(ImageCommandTest, CropInModeFourKeepsTheAspectLockOfTheOutput)
 {
     auto document = Open(Blank("a.tif", 400, 300));
