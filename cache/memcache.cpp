@@ -181,9 +181,28 @@ SourceRef ImageCache::GetCurrentSource()
     return GetEntry(m_current).GetSource();
 }
 
+namespace {
+
+// Opens running on this thread. The progress dialog of a long open lets the
+// toolkit paint, and a paint that asks for pixels must not start a second
+// open inside the first.
+thread_local int t_opensRunning = 0;
+
+struct OpenRunning {
+    OpenRunning() { ++t_opensRunning; }
+    ~OpenRunning() { --t_opensRunning; }
+};
+
+} // namespace
+
 bool ImageCache::Open(const DocumentImage& image, bool force, SourceRef& source)
 {
+    if (t_opensRunning > 0) {
+        source.reset();
+        return false;
+    }
     QelThreadLocker hold(GetImageCacheLock(), __LINE__, __FILE__);
+    OpenRunning running;
     const uint32_t count = GetEntryCount();
     if (count == 0) {
         source.reset();

@@ -154,7 +154,8 @@ public:
     // the document image reads now: an entry with other pixels is taken
     // only while its file is unchanged on disk. On success the entry's
     // pixels go to `source`; on failure `source` is emptied and the current
-    // index stays.
+    // index stays. An open asked for while another runs on the same thread
+    // (a paint during the progress dialog) fails at once.
     bool Open(const DocumentImage& image, bool force, SourceRef& source);
     virtual SourceImageInfo& GetEntry(uint32_t index) = 0;
     // The pixels of the current entry.

@@ -18,7 +18,7 @@
 namespace {
 
 // Paletted sources are described and served in "24 bit RGB".
-constexpr int kPalettedWorkingFormat = 20;
+constexpr int kPalettedWorkingFormat = kPixelFormatRgb24;
 
 // Every change of a transform takes a value no transform had before, so
 // that lines cached for one view are never taken for another.
@@ -313,7 +313,7 @@ bool DocumentImage::ReadInfo(bool reset)
     if (!file)
         return false;
     ImageInfo info;
-    bool ok = ReadImageInfoFromFile(file, info, reset ? 1 : 2, m_sourceKind);
+    bool ok = ReadImageInfoFromFile(file, info, reset ? FormatDecoder::kModeHeader : FormatDecoder::kModeMetadata, m_sourceKind);
     m_fileSize = file->GetSize();
     file->Close();
     if (ok && (info.GetWidth() <= 0 || info.GetHeight() <= 0 || !info.GetPixelFormat().IsValid()))

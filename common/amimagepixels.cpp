@@ -414,8 +414,8 @@ bool DocumentImage::DrawScaled(const FloatRect& source, QelImage& destination, i
     const int destBits = destFormat.GetBitsPerPixel();
     const bool direct = drawFormat.EqualsIgnoringAlpha(destFormat) && (flags & kSmoothingBits) == 0 &&
                         BlendModeOf(flags) == 0 && !alphaApplies && destBits % 8 == 0 && destBits > 0;
-    const bool alphaPath = !direct && drawFormat.IsIndex(kDrawAlphaFormat) && sourceAlpha &&
-                           (flags & kBlendAlpha) && (destFormat.IsIndex(19) || destFormat.IsIndex(20));
+    const bool alphaPath = !direct && drawFormat.IsIndex(kDrawAlphaFormat) && sourceAlpha && (flags & kBlendAlpha) &&
+                           (destFormat.IsIndex(kPixelFormatBgr24) || destFormat.IsIndex(kPixelFormatRgb24));
 
     if (direct || alphaPath) {
         const size_t sourceBytes = static_cast<size_t>(drawFormat.GetBitsPerPixel() / 8);
@@ -440,7 +440,7 @@ bool DocumentImage::DrawScaled(const FloatRect& source, QelImage& destination, i
                 // "32 bit ARGB" lies as blue, green, red, alpha in memory;
                 // format 19 takes red, green, blue, format 20 blue, green, red.
                 const unsigned alpha = s[3];
-                const bool redFirst = destFormat.IsIndex(19);
+                const bool redFirst = destFormat.IsIndex(kPixelFormatBgr24);
                 for (int c = 0; c < 3; ++c) {
                     const unsigned value = redFirst ? s[2 - c] : s[c];
                     row[c] = static_cast<uint8_t>((row[c] * (255 - alpha) + value * alpha) / 256);

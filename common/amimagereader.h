@@ -14,7 +14,7 @@
 #include "foundation/rowconverter.h"
 
 // Display draws of sources with alpha go through "32 bit ARGB".
-constexpr int kDrawAlphaFormat = 22;
+constexpr int kDrawAlphaFormat = kPixelFormatArgb32;
 
 // The same layout: index and colour-management code alike.
 inline bool SamePixelFormat(const PixelFormat& a, const PixelFormat& b)

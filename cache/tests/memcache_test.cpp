@@ -53,34 +53,34 @@ std::string ExpectedRow(int width, int y, uint32_t (*pixel)(int, int) = PixelRgb
 
 TEST(ImageCacheChoice, ImagesOf32MiBAndMoreAreHeldAsLines)
 {
-    EXPECT_EQ(&ChooseImageCache(4096, 2048, PixelFormat(21)), &GetLineImageCache());
-    EXPECT_EQ(&ChooseImageCache(4096, 2047, PixelFormat(21)), &GetQelImageCache());
-    EXPECT_EQ(GetSourceByteSize(4096, 2048, PixelFormat(21)), 33554432u);
+    EXPECT_EQ(&ChooseImageCache(4096, 2048, PixelFormat(kPixelFormatRgb32)), &GetLineImageCache());
+    EXPECT_EQ(&ChooseImageCache(4096, 2047, PixelFormat(kPixelFormatRgb32)), &GetQelImageCache());
+    EXPECT_EQ(GetSourceByteSize(4096, 2048, PixelFormat(kPixelFormatRgb32)), 33554432u);
     // Sizes are computed in 64 bits.
-    EXPECT_EQ(GetSourceByteSize(300000, 300000, PixelFormat(27)), 720000000000u);
-    EXPECT_EQ(&ChooseImageCache(300000, 300000, PixelFormat(27)), &GetLineImageCache());
-    EXPECT_EQ(GetSourceByteSize(0, 10, PixelFormat(21)), 0u);
+    EXPECT_EQ(GetSourceByteSize(300000, 300000, PixelFormat(kPixelFormatArgb64)), 720000000000u);
+    EXPECT_EQ(&ChooseImageCache(300000, 300000, PixelFormat(kPixelFormatArgb64)), &GetLineImageCache());
+    EXPECT_EQ(GetSourceByteSize(0, 10, PixelFormat(kPixelFormatRgb32)), 0u);
 }
 
 TEST(LineCacheSetup, SlotsFillTheBudgetUpToTheirNumber)
 {
     LineCache cache;
     EXPECT_EQ(cache.GetBudget(), 4194304u);
-    cache.Setup(1000, PixelFormat(19), 0);  // lines of 3000 bytes
+    cache.Setup(1000, PixelFormat(kPixelFormatBgr24), 0);  // lines of 3000 bytes
     EXPECT_EQ(cache.GetEntryCount(), 1399u);
     EXPECT_EQ(cache.GetLineBytes(), 3000u);
     EXPECT_EQ(cache.GetBufferSize(), 1399u * 3000u);
-    cache.Setup(100, PixelFormat(10), 0);  // lines of 100 bytes
+    cache.Setup(100, PixelFormat(kPixelFormatGray8), 0);  // lines of 100 bytes
     EXPECT_EQ(cache.GetEntryCount(), 4096u);
     // The buffer never shrinks.
     EXPECT_EQ(cache.GetBufferSize(), 1399u * 3000u);
-    cache.Setup(13, PixelFormat(7), 0);  // packed: 2 bytes a line
+    cache.Setup(13, PixelFormat(kPixelFormatGray1), 0);  // packed: 2 bytes a line
     EXPECT_EQ(cache.GetLineBytes(), 2u);
     // The empty format only clears the width.
     cache.Setup(500, PixelFormat(), 0);
     EXPECT_EQ(cache.GetWidth(), 0u);
-    EXPECT_TRUE(cache.GetPixelFormat().IsIndex(7));
-    cache.Setup(10, PixelFormat(19), 3000);
+    EXPECT_TRUE(cache.GetPixelFormat().IsIndex(kPixelFormatGray1));
+    cache.Setup(10, PixelFormat(kPixelFormatBgr24), 3000);
     EXPECT_EQ(cache.GetBudget(), 3000u);
     EXPECT_EQ(cache.GetEntryCount(), 100u);
 }
@@ -139,11 +139,11 @@ TEST_F(SourceCacheTest, LinesShareSlotsByLineNumberAndHoldTheRightPixels)
     ASSERT_TRUE(WriteRgbTiff(path, 300, 12));
     std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
     ASSERT_TRUE(image->IsOk());
-    ASSERT_TRUE(image->Load(PixelFormat(19), false));
+    ASSERT_TRUE(image->Load(PixelFormat(kPixelFormatBgr24), false));
 
     // A line cache of three slots of 900 bytes, filled by the image.
     LineCache cache(3 * 900);
-    cache.Setup(300, PixelFormat(19), 0);
+    cache.Setup(300, PixelFormat(kPixelFormatBgr24), 0);
     ASSERT_EQ(cache.GetEntryCount(), 3u);
     auto get = [&](int x, int y, int count) {
         LineRequest request;
@@ -190,7 +190,7 @@ TEST_F(SourceCacheTest, WholeImageAndLineCachesServeIdenticalRows)
     for (int turns = 0; turns < 4; ++turns) {
         for (DocumentImage* image : {whole.get(), lines.get()}) {
             image->GetTransform().Rotate(turns == 0 ? 0 : 1, turns == 2);
-            ASSERT_TRUE(image->Load(PixelFormat(24), false));
+            ASSERT_TRUE(image->Load(PixelFormat(kPixelFormatBgr48), false));
         }
         ASSERT_EQ(whole->GetCroppedSize(), lines->GetCroppedSize());
         for (int y = 0; y < whole->GetCroppedSize().height; ++y)
@@ -206,14 +206,14 @@ TEST_F(SourceCacheTest, OpeningTheSameFileAgainReusesTheDecodedImage)
     QelImageCache cache;
     std::unique_ptr<DocumentImage> first = DocumentImage::Create(path.c_str());
     first->SetImageCache(&cache);
-    ASSERT_TRUE(first->Load(PixelFormat(19), false));
+    ASSERT_TRUE(first->Load(PixelFormat(kPixelFormatBgr24), false));
     const SourceLines* decoded = cache.GetCurrentSource().get();
     ASSERT_TRUE(decoded);
     const std::string row = Row(*first, 3);
 
     std::unique_ptr<DocumentImage> second = DocumentImage::Create(path.c_str());
     second->SetImageCache(&cache);
-    ASSERT_TRUE(second->Load(PixelFormat(19), false));
+    ASSERT_TRUE(second->Load(PixelFormat(kPixelFormatBgr24), false));
     EXPECT_EQ(cache.GetCurrentSource().get(), decoded);
     EXPECT_EQ(Row(*second, 3), row);
     EXPECT_EQ(Row(*first, 3), row);
@@ -225,32 +225,32 @@ TEST_F(SourceCacheTest, ARewrittenFileWithANewTimeDecodesAgain)
     ASSERT_TRUE(WriteRgbTiff(path, 16, 8));
     ASSERT_TRUE(SetFileTime(path, 1600000000));
     std::unique_ptr<DocumentImage> first = DocumentImage::Create(path.c_str());
-    ASSERT_TRUE(first->Load(PixelFormat(19), false));
+    ASSERT_TRUE(first->Load(PixelFormat(kPixelFormatBgr24), false));
     EXPECT_EQ(Row(*first, 2), ExpectedRow(16, 2));
 
     ASSERT_TRUE(WriteRgbTiff(path, 16, 8, Inverted));
     ASSERT_TRUE(SetFileTime(path, 1600000100));
     // The first document keeps showing what it loaded until it is
     // reloaded.
-    ASSERT_TRUE(first->Load(PixelFormat(19), false));
+    ASSERT_TRUE(first->Load(PixelFormat(kPixelFormatBgr24), false));
     EXPECT_EQ(Row(*first, 2), ExpectedRow(16, 2));
 
     // A new document of the file sees the new content, whether the image
     // cache still holds the file or has moved on to another one.
     std::unique_ptr<DocumentImage> second = DocumentImage::Create(path.c_str());
-    ASSERT_TRUE(second->Load(PixelFormat(19), false));
+    ASSERT_TRUE(second->Load(PixelFormat(kPixelFormatBgr24), false));
     EXPECT_EQ(Row(*second, 2), ExpectedRow(16, 2, Inverted));
 
     ASSERT_TRUE(WriteRgbTiff(path, 16, 8));
     ASSERT_TRUE(SetFileTime(path, 1600000200));
     const std::string other = folder.File("other.tif");
     ASSERT_TRUE(WriteRgbTiff(other, 5, 5));
-    ASSERT_TRUE(DocumentImage::Create(other.c_str())->Load(PixelFormat(19), false));
+    ASSERT_TRUE(DocumentImage::Create(other.c_str())->Load(PixelFormat(kPixelFormatBgr24), false));
     std::unique_ptr<DocumentImage> third = DocumentImage::Create(path.c_str());
-    ASSERT_TRUE(second->Load(PixelFormat(19), false));
-    ASSERT_TRUE(first->Load(PixelFormat(19), false));
+    ASSERT_TRUE(second->Load(PixelFormat(kPixelFormatBgr24), false));
+    ASSERT_TRUE(first->Load(PixelFormat(kPixelFormatBgr24), false));
     EXPECT_EQ(Row(*first, 2), ExpectedRow(16, 2));
-    ASSERT_TRUE(third->Load(PixelFormat(19), false));
+    ASSERT_TRUE(third->Load(PixelFormat(kPixelFormatBgr24), false));
     EXPECT_EQ(Row(*third, 2), ExpectedRow(16, 2));
     EXPECT_EQ(Row(*second, 2), ExpectedRow(16, 2, Inverted));
 }
@@ -261,7 +261,7 @@ TEST_F(SourceCacheTest, AForcedReloadDecodesAgainEvenWithTheSameTime)
     ASSERT_TRUE(WriteRgbTiff(path, 16, 8));
     ASSERT_TRUE(SetFileTime(path, 1600000000));
     std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
-    ASSERT_TRUE(image->Load(PixelFormat(19), false));
+    ASSERT_TRUE(image->Load(PixelFormat(kPixelFormatBgr24), false));
     ASSERT_EQ(Row(*image, 5), ExpectedRow(16, 5));
 
     ASSERT_TRUE(WriteRgbTiff(path, 16, 8, Inverted));
@@ -275,17 +275,17 @@ TEST_F(SourceCacheTest, ACachedImageOfAnotherSizeIsNotTaken)
     const std::string path = folder.File("resized.tif");
     ASSERT_TRUE(WriteRgbTiff(path, 16, 8));
     ASSERT_TRUE(SetFileTime(path, 1600000000));
-    ASSERT_TRUE(DocumentImage::Create(path.c_str())->Load(PixelFormat(19), false));
+    ASSERT_TRUE(DocumentImage::Create(path.c_str())->Load(PixelFormat(kPixelFormatBgr24), false));
 
     // Same time, other size: the description read now wins.
     ASSERT_TRUE(WriteRgbTiff(path, 20, 6, Inverted));
     ASSERT_TRUE(SetFileTime(path, 1600000000));
     const std::string other = folder.File("between.tif");
     ASSERT_TRUE(WriteRgbTiff(other, 5, 5));
-    ASSERT_TRUE(DocumentImage::Create(other.c_str())->Load(PixelFormat(19), false));
+    ASSERT_TRUE(DocumentImage::Create(other.c_str())->Load(PixelFormat(kPixelFormatBgr24), false));
     std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
     ASSERT_EQ(image->GetWidth(), 20);
-    ASSERT_TRUE(image->Load(PixelFormat(19), false));
+    ASSERT_TRUE(image->Load(PixelFormat(kPixelFormatBgr24), false));
     for (int y = 0; y < 6; ++y)
         EXPECT_EQ(Row(*image, y), ExpectedRow(20, y, Inverted));
 }
@@ -303,7 +303,7 @@ TEST_F(SourceCacheTest, AFileThatCannotBeDecodedFailsAndIsTriedAgain)
     image->SetImageCache(&cache);
     {
         ErrorLogCatcher log;
-        EXPECT_FALSE(image->Load(PixelFormat(19), false));
+        EXPECT_FALSE(image->Load(PixelFormat(kPixelFormatBgr24), false));
         EXPECT_TRUE(log.Logged("Could not open file '" + path + "'."));
     }
     EXPECT_FALSE(image->IsLoaded());
@@ -311,6 +311,6 @@ TEST_F(SourceCacheTest, AFileThatCannotBeDecodedFailsAndIsTriedAgain)
     EXPECT_TRUE(cache.GetEntry(0).GetFileName().IsEmpty());
 
     ASSERT_TRUE(WriteRgbTiff(path, 64, 64));
-    EXPECT_TRUE(image->Load(PixelFormat(19), false));
+    EXPECT_TRUE(image->Load(PixelFormat(kPixelFormatBgr24), false));
     EXPECT_EQ(Row(*image, 63), ExpectedRow(64, 63));
 }

@@ -308,7 +308,7 @@ TEST_F(DocumentImageTest, PackedSourcesConvertToWholeBytesInEveryOrientation)
             image->GetTransform().Rotate(code % 4, code >= 4);
         }
         ASSERT_TRUE(packed->Load(PixelFormat(), false));
-        ASSERT_TRUE(gray->Load(PixelFormat(10), false));
+        ASSERT_TRUE(gray->Load(PixelFormat(kPixelFormatGray8), false));
         const CropSize size = gray->GetCroppedSize();
         for (int y = 0; y < size.height; ++y) {
             const uint8_t* row = gray->GetPixels(0, y, size.width);
@@ -336,7 +336,7 @@ TEST_F(DocumentImageTest, TheLinesFollowTheViewWithoutAnExplicitReset)
     EXPECT_EQ(image->GetPixelValue(0, 0, 0), source[3][3]);
     EXPECT_EQ(image->GetCroppedSize(), CropSize(2, 3));
     // Another working format: its own lines.
-    image->SetWorkingPixelFormat(PixelFormat(24));
+    image->SetWorkingPixelFormat(PixelFormat(kPixelFormatBgr48));
     const uint64_t wide = image->GetPixelValue64(0, 0, 0);
     EXPECT_EQ(wide & 0xFFFF, ((source[3][3] & 0xFF) * 257));
 }
@@ -372,22 +372,47 @@ TEST_F(DocumentImageTest, AnAbortedHugeOpenNeverShowsItsLinesLater)
             ASSERT_EQ(again->GetPixelValue(x, y, 0), expected[y][x]);
 }
 
+TEST_F(DocumentImageTest, APaintDuringALongOpenDrawsNothingAndStartsNoSecondOpen)
+{
+    const std::string path = folder.File("slow.tif");
+    ASSERT_TRUE(WriteRgbTiff(path, 9, 40));
+    std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
+    QelImage canvas(9, 40, PixelFormat(kPixelFormatBgr24));
+    std::memset(canvas.GetPixels(), 0x33, static_cast<size_t>(canvas.GetBytesPerRow()) * 40);
+    FakeProgressProvider provider;
+    provider.step = 200;
+    int paints = 0;
+    provider.onUpdate = [&]() {
+        ++paints;
+        EXPECT_FALSE(image->DrawScaled(FloatRect(0, 0, 9, 40), canvas, 0, 0, 9, 40, 0));
+        EXPECT_EQ(image->GetPixels(0, 0, 9), nullptr);
+    };
+    {
+        ProgressScope scope(provider);
+        ASSERT_TRUE(image->Load(PixelFormat(), false));
+    }
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(canvas.GetPixelArgb(4, 20) & 0xFFFFFF, 0x333333u);
+    ASSERT_TRUE(image->DrawScaled(FloatRect(0, 0, 9, 40), canvas, 0, 0, 9, 40, 0));
+    EXPECT_EQ(canvas.GetPixelArgb(4, 20) & 0xFFFFFF, image->GetPixelArgb(4, 20, 0) & 0xFFFFFF);
+}
+
 TEST_F(DocumentImageTest, PalettedSourcesAreDescribedInTwentyFourBitRgb)
 {
     const std::string path = folder.File("palette.bmp");
     ASSERT_EQ(WritePalettedBmp(path, 5, 4, "#103050"), 0);
     std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
     ASSERT_TRUE(image->IsOk());
-    EXPECT_TRUE(image->GetPixelFormat().IsIndex(20));
+    EXPECT_TRUE(image->GetPixelFormat().IsIndex(kPixelFormatRgb24));
     EXPECT_TRUE(image->GetFilePixelFormat().IsPaletted());
     EXPECT_FALSE(image->GetWorkingPixelFormat().IsValid());
     ASSERT_TRUE(image->Load(PixelFormat(), false));
-    EXPECT_TRUE(image->GetWorkingPixelFormat().IsIndex(20));
+    EXPECT_TRUE(image->GetWorkingPixelFormat().IsIndex(kPixelFormatRgb24));
     EXPECT_EQ(image->GetPixelArgb(4, 3, 0) & 0xFFFFFF, 0x103050u);
     // A later load without a format keeps the working format it has.
-    image->SetWorkingPixelFormat(PixelFormat(24));
+    image->SetWorkingPixelFormat(PixelFormat(kPixelFormatBgr48));
     ASSERT_TRUE(image->Load(PixelFormat(), false));
-    EXPECT_TRUE(image->GetWorkingPixelFormat().IsIndex(24));
+    EXPECT_TRUE(image->GetWorkingPixelFormat().IsIndex(kPixelFormatBgr48));
 }
 
 TEST_F(DocumentImageTest, DescriptionsAndCroppedSizes)
@@ -417,7 +442,7 @@ TEST_F(DocumentImageTest, DescriptionsAndCroppedSizes)
     EXPECT_TRUE(log.Logged("Could not open file '" + folder.File("none.tif") + "'."));
     std::unique_ptr<DocumentImage> kind = DocumentImage::Create(folder.File("none.tif").c_str(), "tif");
     EXPECT_TRUE(log.Logged("Could not open document."));
-    EXPECT_FALSE(missing->Load(PixelFormat(19), false));
+    EXPECT_FALSE(missing->Load(PixelFormat(kPixelFormatBgr24), false));
     EXPECT_FALSE(GetEmptyDocumentImage().IsOk());
 
     // Assign copies another file's image, nothing for the same path.
@@ -452,7 +477,7 @@ TEST_F(DocumentImageTest, EmptyViewsSampleNothingAndCoordinatesWrapOrClamp)
     EXPECT_EQ(empty.GetPixelValue(-1, -1, kQelImageWrapEdges), 0u);
     EXPECT_EQ(empty.GetPixelArgb(3, 3, kQelImageWrapEdges), 0u);
     EXPECT_EQ(empty.SampleBicubic(-4096, 4096, kQelImageWrapEdges | kSampleCubic), 0u);
-    QelImage canvas(4, 4, PixelFormat(19));
+    QelImage canvas(4, 4, PixelFormat(kPixelFormatBgr24));
     EXPECT_FALSE(empty.DrawScaled(FloatRect(0, 0, 4, 4), canvas, 0, 0, 4, 4, 0));
     EXPECT_FALSE(empty.CopyToImage(IntRect(0, 0, 4, 4), canvas, 0, 0, 0));
 }
@@ -462,7 +487,7 @@ TEST_F(DocumentImageTest, AFailedReloadLeavesTheImageEmpty)
     const std::string path = folder.File("vanishing.tif");
     ASSERT_TRUE(WriteRgbTiff(path, 6, 4));
     std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
-    ASSERT_TRUE(image->Load(PixelFormat(19), false));
+    ASSERT_TRUE(image->Load(PixelFormat(kPixelFormatBgr24), false));
     ASSERT_TRUE(image->GetPixels(0, 0, 6));
     ASSERT_EQ(std::remove(path.c_str()), 0);
     ErrorLogCatcher log;
@@ -471,7 +496,7 @@ TEST_F(DocumentImageTest, AFailedReloadLeavesTheImageEmpty)
     EXPECT_FALSE(image->IsLoaded());
     EXPECT_EQ(image->GetPixels(0, 0, 6), nullptr);
     EXPECT_EQ(image->GetCroppedSize(), CropSize(0, 0));
-    QelImage canvas(4, 4, PixelFormat(19));
+    QelImage canvas(4, 4, PixelFormat(kPixelFormatBgr24));
     EXPECT_FALSE(image->DrawScaled(FloatRect(0, 0, 4, 4), canvas, 0, 0, 4, 4, 0));
 }
 
@@ -519,8 +544,8 @@ TEST_F(DocumentImageTest, ScaledDrawsCopyNearestPixelsOfTheView)
     ASSERT_TRUE(WriteRgbTiff(path, 5, 3));
     std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
     image->GetTransform().Rotate(1, false);  // a 3 x 5 view
-    ASSERT_TRUE(image->Load(PixelFormat(24), false));
-    for (int format : {19, 21}) {
+    ASSERT_TRUE(image->Load(PixelFormat(kPixelFormatBgr48), false));
+    for (int format : {kPixelFormatBgr24, kPixelFormatRgb32}) {
         SCOPED_TRACE(format);
         QelImage canvas(6, 10, PixelFormat(format));
         ASSERT_TRUE(image->DrawScaled(FloatRect(0, 0, 3, 5), canvas, 0, 0, 6, 10, 0));
@@ -529,10 +554,10 @@ TEST_F(DocumentImageTest, ScaledDrawsCopyNearestPixelsOfTheView)
                 ASSERT_EQ(canvas.GetPixelArgb(x, y) & 0xFFFFFF, image->GetPixelArgb(x / 2, y / 2, 0) & 0xFFFFFF)
                     << x << "," << y;
         // Drawing never changes the working format a job reads in.
-        EXPECT_TRUE(image->GetWorkingPixelFormat().IsIndex(24));
+        EXPECT_TRUE(image->GetWorkingPixelFormat().IsIndex(kPixelFormatBgr48));
     }
     // Partly outside: the source moves with the cut, the rest is left.
-    QelImage canvas(4, 4, PixelFormat(19));
+    QelImage canvas(4, 4, PixelFormat(kPixelFormatBgr24));
     std::memset(canvas.GetPixels(), 0x11, static_cast<size_t>(canvas.GetBytesPerRow()) * 4);
     ASSERT_TRUE(image->DrawScaled(FloatRect(0, 0, 3, 5), canvas, -1, 2, 3, 5, 0));
     EXPECT_EQ(canvas.GetPixelArgb(0, 2) & 0xFFFFFF, image->GetPixelArgb(1, 0, 0) & 0xFFFFFF);
@@ -540,7 +565,7 @@ TEST_F(DocumentImageTest, ScaledDrawsCopyNearestPixelsOfTheView)
     EXPECT_EQ(canvas.GetPixelArgb(2, 2) & 0xFFFFFF, 0x111111u);
     EXPECT_EQ(canvas.GetPixelArgb(0, 1) & 0xFFFFFF, 0x111111u);
     // Load only: nothing drawn.
-    QelImage untouched(4, 4, PixelFormat(19));
+    QelImage untouched(4, 4, PixelFormat(kPixelFormatBgr24));
     std::memset(untouched.GetPixels(), 0x22, static_cast<size_t>(untouched.GetBytesPerRow()) * 4);
     ASSERT_TRUE(image->DrawScaled(FloatRect(0, 0, 3, 5), untouched, 0, 0, 4, 4, kDrawNothing));
     EXPECT_EQ(untouched.GetPixelArgb(1, 1) & 0xFFFFFF, 0x222222u);
@@ -548,7 +573,7 @@ TEST_F(DocumentImageTest, ScaledDrawsCopyNearestPixelsOfTheView)
     const std::string flat = folder.File("flatdraw.tif");
     ASSERT_TRUE(WriteRgbTiff(flat, 4, 4, Uniform));
     std::unique_ptr<DocumentImage> plain = DocumentImage::Create(flat.c_str());
-    QelImage smooth(9, 9, PixelFormat(20));
+    QelImage smooth(9, 9, PixelFormat(kPixelFormatRgb24));
     ASSERT_TRUE(plain->DrawScaled(FloatRect(0, 0, 4, 4), smooth, 0, 0, 9, 9, kSampleCubic));
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x)
@@ -561,8 +586,8 @@ TEST_F(DocumentImageTest, SourcesWithAlphaBlendOverTheDestination)
     ASSERT_TRUE(WriteRgbaTiff(path, 2, 1, {0x80FF0000u, 0xFF00FF00u}));
     std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
     ASSERT_TRUE(image->GetPixelFormat().HasAlpha());
-    EXPECT_TRUE(image->GetDrawPixelFormat(PixelFormat(19)).IsIndex(22));
-    for (int format : {19, 20}) {
+    EXPECT_TRUE(image->GetDrawPixelFormat(PixelFormat(kPixelFormatBgr24)).IsIndex(kPixelFormatArgb32));
+    for (int format : {kPixelFormatBgr24, kPixelFormatRgb24}) {
         SCOPED_TRACE(format);
         QelImage canvas(2, 1, PixelFormat(format));
         canvas.SetPixelArgb(0, 0, 0xFF404040);
@@ -585,7 +610,7 @@ TEST_F(DocumentImageTest, CopiesAreClippedToTheViewAndTheDestination)
     std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
     image->GetTransform().Rotate(2, true);  // a vertical mirror
     ASSERT_TRUE(image->Load(PixelFormat(), false));
-    for (int format : {19, 22, 24}) {
+    for (int format : {kPixelFormatBgr24, kPixelFormatArgb32, kPixelFormatBgr48}) {
         SCOPED_TRACE(format);
         QelImage canvas(3, 3, PixelFormat(format));
         canvas.SetPixelArgb(2, 2, 0xFF123456);
@@ -606,8 +631,8 @@ TEST_F(DocumentImageTest, EachImageConvertsWithItsOwnProfile)
     std::unique_ptr<DocumentImage> a = DocumentImage::Create(tagged.c_str());
     std::unique_ptr<DocumentImage> b = DocumentImage::Create(plain.c_str());
     ASSERT_TRUE(a->GetInfo().GetIccProfile());
-    ASSERT_TRUE(a->Load(PixelFormat(19), true));
-    ASSERT_TRUE(b->Load(PixelFormat(19), true));
+    ASSERT_TRUE(a->Load(PixelFormat(kPixelFormatBgr24), true));
+    ASSERT_TRUE(b->Load(PixelFormat(kPixelFormatBgr24), true));
     for (int round = 0; round < 2; ++round) {
         const uint32_t converted = a->GetPixelArgb(round, round, 0) & 0xFF;
         EXPECT_NEAR(static_cast<int>(converted), 188, 3);
@@ -616,13 +641,14 @@ TEST_F(DocumentImageTest, EachImageConvertsWithItsOwnProfile)
     // The process-wide conversion has no profile of theirs.
     const uint8_t gray[3] = {0x80, 0x80, 0x80};
     uint8_t out[3] = {0, 0, 0};
-    ASSERT_TRUE(PixelFormat(19).ConvertRow(gray, out, PixelFormat(20), true, 1, true, true));
+    ASSERT_TRUE(
+        PixelFormat(kPixelFormatBgr24).ConvertRow(gray, out, PixelFormat(kPixelFormatRgb24), true, 1, true, true));
     EXPECT_EQ(out[0], 0x80);
     // Without the profile flag the same image reads its raw values.
-    ASSERT_TRUE(a->Load(PixelFormat(19), false));
+    ASSERT_TRUE(a->Load(PixelFormat(kPixelFormatBgr24), false));
     EXPECT_EQ(a->GetPixelArgb(1, 1, 0) & 0xFFFFFF, 0x808080u);
     // Drawing for the display applies the profile, whatever a job reads in.
-    QelImage canvas(4, 3, PixelFormat(19));
+    QelImage canvas(4, 3, PixelFormat(kPixelFormatBgr24));
     ASSERT_TRUE(a->DrawScaled(FloatRect(0, 0, 4, 3), canvas, 0, 0, 4, 3, 0));
     EXPECT_NEAR(static_cast<int>(canvas.GetPixelArgb(2, 2) & 0xFF), 188, 3);
     EXPECT_EQ(a->GetPixelArgb(1, 1, 0) & 0xFFFFFF, 0x808080u);
@@ -645,7 +671,7 @@ protected:
     void Run() override
     {
         for (int pass = 0; pass < 40 && !TestDestroy(); ++pass) {
-            if (!m_image.Load(PixelFormat(24), false)) {
+            if (!m_image.Load(PixelFormat(kPixelFormatBgr48), false)) {
                 ++mismatches;
                 continue;
             }
@@ -674,16 +700,16 @@ TEST_F(DocumentImageTest, PaintingWhileAJobReadsTheSameImageLeavesTheJobsRowsInt
     {
         std::unique_ptr<DocumentImage> reference = DocumentImage::Create(path.c_str());
         reference->GetTransform().Rotate(1, true);
-        ASSERT_TRUE(reference->Load(PixelFormat(24), false));
+        ASSERT_TRUE(reference->Load(PixelFormat(kPixelFormatBgr48), false));
         const CropSize size = reference->GetCroppedSize();
         for (int y = 0; y < size.height; ++y)
             rows.emplace_back(reinterpret_cast<const char*>(reference->GetPixels(0, y, size.width)),
                               static_cast<size_t>(size.width) * 6);
     }
-    ASSERT_TRUE(image->Load(PixelFormat(24), false));
+    ASSERT_TRUE(image->Load(PixelFormat(kPixelFormatBgr48), false));
     SaveStyleReader reader(*image, rows);
     ASSERT_EQ(reader.Start(), QelThreadNoError);
-    QelImage canvas(45, 150, PixelFormat(19));
+    QelImage canvas(45, 150, PixelFormat(kPixelFormatBgr24));
     int draws = 0;
     while (reader.IsRunning() || !reader.HasEntered()) {
         // The navigator asks whether the image is ready and paints it.

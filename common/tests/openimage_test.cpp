@@ -73,7 +73,7 @@ TEST(LineImageLayout, BlocksHoldWholeLinesOfAbout256KB)
 
 TEST(LineImageLayout, LinesAreAddressedInTheirBlocksAndNeverOutside)
 {
-    std::unique_ptr<LineImage> image = CreateLineImage(1000, 200, PixelFormat(19));
+    std::unique_ptr<LineImage> image = CreateLineImage(1000, 200, PixelFormat(kPixelFormatBgr24));
     ASSERT_TRUE(image);
     for (int y = 0; y < 200; ++y)
         std::memset(image->GetLine(0, y), y, 3000);
@@ -89,8 +89,8 @@ TEST(LineImageLayout, LinesAreAddressedInTheirBlocksAndNeverOutside)
     EXPECT_EQ(image->GetLine(0, 200), nullptr);
     EXPECT_EQ(image->GetLine(-1, 0), nullptr);
 
-    EXPECT_FALSE(CreateLineImage(0, 10, PixelFormat(19)));
-    EXPECT_FALSE(CreateLineImage(10, 0, PixelFormat(19)));
+    EXPECT_FALSE(CreateLineImage(0, 10, PixelFormat(kPixelFormatBgr24)));
+    EXPECT_FALSE(CreateLineImage(10, 0, PixelFormat(kPixelFormatBgr24)));
     EXPECT_FALSE(CreateLineImage(10, 10, PixelFormat()));
 }
 
@@ -102,8 +102,8 @@ TEST_F(OpenImageTest, WholeAndLineFormsHoldTheSameRows)
     std::unique_ptr<LineImage> lines = OpenLines(path, "tif");
     ASSERT_TRUE(whole);
     ASSERT_TRUE(lines);
-    EXPECT_TRUE(whole->GetFormat().IsIndex(19));
-    EXPECT_TRUE(lines->GetPixelFormat().IsIndex(19));
+    EXPECT_TRUE(whole->GetFormat().IsIndex(kPixelFormatBgr24));
+    EXPECT_TRUE(lines->GetPixelFormat().IsIndex(kPixelFormatBgr24));
     ASSERT_EQ(whole->GetWidth(), 37);
     ASSERT_EQ(lines->GetHeight(), 23);
     EXPECT_EQ(whole->GetBytesPerRow(), 37 * 3);  // rows of exactly the line's bytes
@@ -126,7 +126,7 @@ TEST_F(OpenImageTest, PalettedImagesArriveInTwentyFourBitRgb)
     ASSERT_EQ(WritePalettedBmp(path, 6, 4, "#2050a0"), 0);
     std::unique_ptr<QelImage> image = OpenWhole(path);
     ASSERT_TRUE(image);
-    EXPECT_TRUE(image->GetFormat().IsIndex(20));
+    EXPECT_TRUE(image->GetFormat().IsIndex(kPixelFormatRgb24));
     // "24 bit RGB": blue, green, red in memory.
     const uint8_t* plain = image->GetPixels();
     EXPECT_EQ(plain[0], 0xa0);
@@ -276,7 +276,8 @@ namespace {
 std::shared_ptr<QelImage> ImageOfBytes(uint64_t bytes)
 {
     // Rows of 1024 gray bytes.
-    return std::shared_ptr<QelImage>(QelImage::New(1024, static_cast<int>(bytes / 1024), PixelFormat(10)));
+    const int rows = static_cast<int>(bytes / 1024);
+    return std::shared_ptr<QelImage>(QelImage::New(1024, rows, PixelFormat(kPixelFormatGray8)));
 }
 
 } // namespace

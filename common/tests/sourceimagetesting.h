@@ -9,6 +9,7 @@
 #include <sys/time.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +219,8 @@ public:
         {
             m_record.values.push_back(value);
             m_record.times.push_back(m_owner.now);
+            if (m_owner.onUpdate)
+                m_owner.onUpdate();
             return !(m_owner.abortAfter >= 0 && static_cast<int>(m_record.values.size()) >= m_owner.abortAfter);
         }
         FakeProgressProvider& m_owner;
@@ -245,6 +248,8 @@ public:
     int64_t now = 100000;
     int64_t step = 0;
     int abortAfter = -1;  // the dialog answers "abort" at this update
+    // Runs at every update, as the toolkit's event processing would.
+    std::function<void()> onUpdate;
     std::vector<std::unique_ptr<Record>> records;
 };
 
