@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -26,7 +27,11 @@ constexpr int kMaxRowThreads = 64;
 // A task computes at least this many multiply-adds (or kMaxRowsPerTask
 // rows), so that handing it out costs little against the work.
 constexpr int64_t kTaskWork = 200000;
-constexpr int64_t kMaxRowsPerTask = 16;
+constexpr int64_t kMaxRowsPerTask = 64;
+// A worker keeps the source rows under its taps rearranged and adds each
+// new row as the taps move down: a task takes the output rows of several
+// source rows in a row, so that an enlargement rearranges each about once.
+constexpr double kTopsPerTask = 4;
 // Tasks per thread in a batch: enough to even out uneven threads.
 constexpr int64_t kTasksPerThread = 4;
 // Memory a batch may take for its output rows and for its source rows.
@@ -35,7 +40,7 @@ constexpr size_t kBatchSourceBytes = size_t{64} << 20;
 // Weight tables a worker keeps for recent row fractions: exact ratios come
 // back to a few fractions again and again.
 constexpr size_t kWeightCacheBytes = size_t{1} << 20;
-constexpr int kMaxCachedFractions = 16;
+constexpr int kMaxCachedTables = 64;
 constexpr int64_t kNoRow = INT64_MIN;
 
 struct Batch {
@@ -49,9 +54,11 @@ struct Batch {
 
 struct WorkerScratch {
     std::unique_ptr<int16_t[]> planes;
-    int64_t planesTop = kNoRow;
+    // The source row in each ring slot of the planes.
+    int64_t planeRow[kMaxTaps] = {kNoRow, kNoRow, kNoRow, kNoRow, kNoRow, kNoRow};
     std::unique_ptr<int16_t[]> tables;
-    std::vector<int> tableFraction;
+    // The row fraction and ring rotation of each table (-1: none).
+    std::vector<int> tableKey;
     int nextTable = 0;
     bool failed = false;
 };
@@ -130,7 +137,10 @@ bool KernelResampler::Run(ImageAccessor& source, const FloatRect& sourceRect, Im
     int64_t rowsPerTask = 1;
     int64_t batchRows = 1;
     if (threads > 1) {
-        rowsPerTask = std::clamp<int64_t>((kTaskWork + rowWork - 1) / rowWork, 1, kMaxRowsPerTask);
+        const double rowsPerTop = static_cast<double>(height) / std::max(1.0, static_cast<double>(sourceRect.height));
+        rowsPerTask = std::clamp<int64_t>(std::max<int64_t>((kTaskWork + rowWork - 1) / rowWork,
+                                                            static_cast<int64_t>(std::ceil(kTopsPerTask * rowsPerTop))),
+                                          1, kMaxRowsPerTask);
         batchRows = rowsPerTask * threads * kTasksPerThread;
     }
     const double sourceRowsPerRow = sourceRect.height / static_cast<double>(height);
@@ -149,7 +159,7 @@ bool KernelResampler::Run(ImageAccessor& source, const FloatRect& sourceRect, Im
     const size_t phases = columnTable.phaseFraction.size();
     const size_t tableValues = phases * WeightStride(taps);
     const int tablesPerWorker = static_cast<int>(std::clamp<size_t>(
-        kWeightCacheBytes / std::max<size_t>(tableValues * sizeof(int16_t), 1), 1, kMaxCachedFractions));
+        kWeightCacheBytes / std::max<size_t>(tableValues * sizeof(int16_t), 1), 1, kMaxCachedTables));
     const size_t planeValues = PlaneStride(windowWidth, taps) * slots;
 
     Batch batches[2];
@@ -172,9 +182,10 @@ bool KernelResampler::Run(ImageAccessor& source, const FloatRect& sourceRect, Im
         for (WorkerScratch& s : scratch) {
             s.planes = Allocate<int16_t>(planeValues);
             s.tables = Allocate<int16_t>(tableValues * tablesPerWorker);
-            s.tableFraction.assign(static_cast<size_t>(tablesPerWorker), -1);
+            s.tableKey.assign(static_cast<size_t>(tablesPerWorker), -1);
             if (!s.planes || !s.tables)
                 return fail();
+            ClearTapPlanes(taps, windowWidth, slots, s.planes.get());
         }
     } catch (const std::bad_alloc&) {
         return fail();
@@ -187,15 +198,20 @@ bool KernelResampler::Run(ImageAccessor& source, const FloatRect& sourceRect, Im
         const int64_t end = std::min(begin + rowsPerTask, batch.end);
         for (int64_t i = begin; i < end && !s.failed; ++i) {
             const int64_t top = rows.FirstTap(i);
-            if (top != s.planesTop) {
-                BuildTapPlanes(batch.rows.data() + (i - batch.first) * taps, taps, windowWidth, slots,
-                               s.planes.get());
-                s.planesTop = top;
+            const uint16_t* const* tapRows = batch.rows.data() + (i - batch.first) * taps;
+            for (int k = 0; k < taps; ++k) {
+                const int slot = RingSlot(top + k, taps);
+                if (s.planeRow[slot] != top + k) {
+                    PutTapRow(tapRows[k], slot, taps, windowWidth, slots, s.planes.get());
+                    s.planeRow[slot] = top + k;
+                }
             }
+            const int rotation = RingSlot(top, taps);
             const int fraction = rows.Fraction(i);
+            const int key = fraction * kMaxTaps + rotation;
             const int16_t* table = nullptr;
-            for (int t = 0; t < tablesPerWorker; ++t) {
-                if (s.tableFraction[t] == fraction)
+            for (int t = 0; t < tablesPerWorker && !table; ++t) {
+                if (s.tableKey[t] == key)
                     table = s.tables.get() + t * tableValues;
             }
             if (!table) {
@@ -204,12 +220,12 @@ bool KernelResampler::Run(ImageAccessor& source, const FloatRect& sourceRect, Im
                 int16_t* target = s.tables.get() + t * tableValues;
                 double rowWeights[kMaxTaps];
                 AxisWeights(m_kernel, fraction, rowWeights);
-                s.tableFraction[t] = -1;
-                if (!BuildPhaseWeights(rowWeights, columnTable, taps, target)) {
+                s.tableKey[t] = -1;
+                if (!BuildPhaseWeights(rowWeights, columnTable, taps, rotation, target)) {
                     s.failed = true;
                     return;
                 }
-                s.tableFraction[t] = fraction;
+                s.tableKey[t] = key;
                 table = target;
             }
             ComputeRow(s.planes.get(), windowWidth, slots, table, columnTable, taps, width,

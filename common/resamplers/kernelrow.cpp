@@ -30,6 +30,9 @@ template <int L>
 KERNEL_ROW_INLINE int32_t Dot(const int16_t* __restrict weights, const int16_t* __restrict samples)
 {
     int32_t sum = 0;
+    // Unrolled in full, short sums are left to scalar code: kept as a loop
+    // they become vector multiply-adds.
+#pragma GCC unroll 0
     for (int t = 0; t < L; ++t)
         sum += static_cast<int32_t>(weights[t]) * static_cast<int32_t>(samples[t]);
     return sum;
@@ -87,23 +90,24 @@ void RowDispatch(const int16_t* planes, size_t planeStride, int slots, const int
 
 } // namespace
 
-void BuildTapPlanes(const uint16_t* const* rows, int taps, int width, int slots, int16_t* planes)
+void ClearTapPlanes(int taps, int width, int slots, int16_t* planes)
+{
+    std::fill(planes, planes + PlaneStride(width, taps) * slots, int16_t{0});
+}
+
+void PutTapRow(const uint16_t* row, int ringSlot, int taps, int width, int slots, int16_t* planes)
 {
     const size_t stride = PlaneStride(width, taps);
-    const size_t used = static_cast<size_t>(width) * taps;
     for (int s = 0; s < slots; ++s) {
-        int16_t* plane = planes + s * stride;
-        for (int k = 0; k < taps; ++k) {
-            const uint16_t* row = rows[k] + s;
-            for (int x = 0; x < width; ++x)
-                plane[static_cast<size_t>(x) * taps + k] =
-                    static_cast<int16_t>(static_cast<int>(row[static_cast<size_t>(x) * slots]) - kSampleBias);
-        }
-        std::fill(plane + used, plane + stride, int16_t{0});
+        int16_t* plane = planes + s * stride + ringSlot;
+        const uint16_t* samples = row + s;
+        for (int x = 0; x < width; ++x)
+            plane[static_cast<size_t>(x) * taps] =
+                static_cast<int16_t>(static_cast<int>(samples[static_cast<size_t>(x) * slots]) - kSampleBias);
     }
 }
 
-bool BuildPhaseWeights(const double* rowWeights, const AxisTable& columns, int taps, int16_t* out)
+bool BuildPhaseWeights(const double* rowWeights, const AxisTable& columns, int taps, int rotation, int16_t* out)
 {
     const int stride = WeightStride(taps);
     int weights[kMaxTaps * kMaxTaps];
@@ -118,7 +122,7 @@ bool BuildPhaseWeights(const double* rowWeights, const AxisTable& columns, int t
                 if (w < INT16_MIN || w > INT16_MAX)
                     return false;
                 magnitude += std::abs(w);
-                target[l * taps + k] = static_cast<int16_t>(w);
+                target[l * taps + (k + rotation) % taps] = static_cast<int16_t>(w);
             }
         }
         if (magnitude > kMaxWeightMagnitude)

@@ -9,13 +9,15 @@
 // pairs) and 32768 x 8192 is added back: the result is the same integer.
 // The sum fits 32 bits for every weight set that BuildPhaseWeights accepts.
 //
-// Layout: the taps source rows of an output row are rearranged once per
-// tap window into one plane per sample slot, column by column with the tap
-// rows side by side (plane[x x taps + k]). The taps x taps samples of an
-// output pixel then lie next to each other, and the weights are stored in
-// the same order (tap column l, tap row k at l x taps + k), padded with
-// zeros to WeightStride values, so each pixel is one straight dot product
-// that the compiler turns into vector code.
+// Layout: the source rows under the taps are kept in one plane per sample
+// slot, column by column with the rows side by side: source row r at
+// plane[x x taps + (r mod taps)]. The taps x taps samples of an output
+// pixel then lie next to each other, and when the taps move down by d rows
+// only the d new rows are written, over the ones that left. The weights are
+// stored in the same order (tap column l, tap row k of an output row whose
+// top row is t at l x taps + ((t + k) mod taps)), padded with zeros to
+// WeightStride values, so each pixel is one straight dot product that the
+// compiler turns into vector code.
 #pragma once
 
 #include <cstddef>
@@ -36,15 +38,24 @@ constexpr size_t PlaneStride(int width, int taps)
     return static_cast<size_t>(width) * taps + static_cast<size_t>(WeightStride(taps) - taps * taps);
 }
 
-// Rearranges the taps rows (each width pixels of slots 16-bit samples) into
-// slots planes of PlaneStride values.
-void BuildTapPlanes(const uint16_t* const* rows, int taps, int width, int slots, int16_t* planes);
+// The place of source row r among the rows side by side.
+constexpr int RingSlot(int64_t row, int taps)
+{
+    return static_cast<int>(((row % taps) + taps) % taps);
+}
 
-// The weights of every column phase for one row's tap weights: for phase p
+// Zeroes slots planes of PlaneStride values (the padding stays zero).
+void ClearTapPlanes(int taps, int width, int slots, int16_t* planes);
+// Puts one source row (width pixels of slots 16-bit samples) into its ring
+// slot of the planes.
+void PutTapRow(const uint16_t* row, int ringSlot, int taps, int width, int slots, int16_t* planes);
+
+// The weights of every column phase for one row's tap weights, for an
+// output row whose top row has the ring slot rotation: for phase p
 // WeightStride(taps) values from p x WeightStride(taps). False when a set
 // leaves the range in which the sums fit 32 bits (no kernel of this program
 // comes near it).
-bool BuildPhaseWeights(const double* rowWeights, const AxisTable& columns, int taps, int16_t* out);
+bool BuildPhaseWeights(const double* rowWeights, const AxisTable& columns, int taps, int rotation, int16_t* out);
 
 // One output row of count pixels (slots samples each) from the planes.
 void ComputeRow(const int16_t* planes, int width, int slots, const int16_t* phaseWeights, const AxisTable& columns,
