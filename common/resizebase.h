@@ -150,7 +150,7 @@ public:
     wxString GetOutputPath() const;
     wxString GetPartPath() const;
     // The part file this job writes (the plain part name, or a free name
-    // beside it); empty before it is created.
+    // beside it); empty before it is created. Read it once the run is over.
     wxString GetCreatedPartPath() const;
 
     // ---- progress, pause, abort ------------------------------------------------

@@ -133,6 +133,7 @@ struct FaultPlan {
     std::atomic<int64_t> capacity{-1};
     std::atomic<int> createNewCalls{0};
     std::atomic<int> replaceCalls{0};
+    std::atomic<int> removeCalls{0};
     std::atomic<int> shortWrites{0};
 };
 
@@ -203,7 +204,11 @@ public:
     {
         return m_real->ListDir(files, path, flags);
     }
-    bool RemoveFile(const char* path) override { return !m_plan->failRemove && m_real->RemoveFile(path); }
+    bool RemoveFile(const char* path) override
+    {
+        ++m_plan->removeCalls;
+        return !m_plan->failRemove && m_real->RemoveFile(path);
+    }
     bool RenameFile(const char* from, const char* to) override
     {
         return !m_plan->failReplace && m_real->RenameFile(from, to);

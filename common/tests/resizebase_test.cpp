@@ -136,7 +136,9 @@ TEST_F(ResizeJobs, ASaveReplacesTheTargetInOneRenameAndRunsTheHooks)
 
     EXPECT_EQ(ReadBytes(scene.targetPath), ExpectedJobFile());
     EXPECT_EQ(scene.OutputNames(), std::set<std::string>{"photo.job"});
+    // Nothing was removed: the part file took the name in one rename.
     EXPECT_EQ(scene.plan->replaceCalls, 1);
+    EXPECT_EQ(scene.plan->removeCalls, 0);
     EXPECT_TRUE(log.Errors().empty());
 }
 
@@ -201,6 +203,28 @@ TEST_F(ResizeJobs, AFailedSaveLeavesTheTargetAndNoPartFile)
         EXPECT_EQ(errors.back().text, text);
         EXPECT_EQ(errors.back().function, c.function);
         EXPECT_NE(errors.back().file.find("common/resizebase"), std::string::npos) << errors.back().file;
+    }
+}
+
+// A clean-up step that fails fails the job and says which file is left.
+TEST_F(ResizeJobs, ACleanUpThatFailsFailsTheJob)
+{
+    for (bool renameFails : {false, true}) {
+        SCOPED_TRACE(renameFails);
+        SaveScene scene;
+        WriteBytes(scene.targetPath, kOldTarget);
+        scene.plan->failRemove = true;
+        scene.plan->failReplace = renameFails;
+        if (!renameFails)
+            scene.control->rowsToWrite = 1;
+        const size_t logged = log.Errors().size();
+        EXPECT_FALSE(scene.Save());
+        EXPECT_EQ(ReadBytes(scene.targetPath), kOldTarget);
+        const std::vector<JobLogCatcher::Entry>& errors = log.Errors();
+        ASSERT_EQ(errors.size(), logged + (renameFails ? 2 : 1));
+        EXPECT_EQ(errors.back().text, "Unable to remove the file '" + scene.partPath + "'.");
+        EXPECT_EQ(errors.back().function, "DoProcessCleanUp");
+        EXPECT_EQ(scene.OutputNames(), (std::set<std::string>{"photo.job", "photo.job.part"}));
     }
 }
 
