@@ -370,7 +370,7 @@ bool BmpDecoder::DecodeRle8()
     return true;
 }
 
-bool BmpDecoder::ReadHeader(int mode)
+bool BmpDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;

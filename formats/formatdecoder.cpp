@@ -128,11 +128,18 @@ bool FormatDecoder::Close()
     return true;
 }
 
+void DecoderCloser::operator()(FormatDecoder* decoder) const
+{
+    if (!decoder)
+        return;
+    decoder->Close();
+    delete decoder;
+}
+
 void DeleteDecoder(FormatDecoder** decoder)
 {
-    if (!decoder || !*decoder)
+    if (!decoder)
         return;
-    (*decoder)->Close();
-    delete *decoder;
+    DecoderCloser()(*decoder);
     *decoder = nullptr;
 }

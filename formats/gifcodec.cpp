@@ -67,7 +67,7 @@ GifDecoder::~GifDecoder()
     m_gif->DecRef();
 }
 
-bool GifDecoder::ReadHeader(int mode)
+bool GifDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;

@@ -234,7 +234,7 @@ JpgDecoder::~JpgDecoder()
     DestroyLibrary();
 }
 
-bool JpgDecoder::ReadHeader(int mode)
+bool JpgDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;

@@ -144,7 +144,7 @@ bool PngDecoder::ReadRow(uint8_t* row)
     return true;
 }
 
-bool PngDecoder::ReadHeader(int mode)
+bool PngDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;

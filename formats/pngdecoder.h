@@ -31,7 +31,7 @@ public:
     // Frees the library state should Close never have run.
     ~PngDecoder() override;
 
-    bool ReadHeader(int mode) override;
+    bool ReadHeader(ReadMode mode) override;
     bool Prepare() override { return true; }
     // Rows of a file that is not interlaced come from libpng in order:
     // a row other than the next one answers false.

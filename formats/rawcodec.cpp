@@ -77,7 +77,7 @@ RawDecoder::~RawDecoder()
     delete m_raw;
 }
 
-bool RawDecoder::ReadHeader(int mode)
+bool RawDecoder::ReadHeader(ReadMode mode)
 {
     FreeImage();
     m_bDevelopmentFailed = false;

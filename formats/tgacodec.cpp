@@ -174,7 +174,7 @@ bool TgaDecoder::ChoosePixelFormat()
     return true;
 }
 
-bool TgaDecoder::ReadHeader(int mode)
+bool TgaDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;

@@ -303,7 +303,7 @@ void TifDecoder::ReadMetadata()
     delete holder;
 }
 
-bool TifDecoder::ReadHeader(int mode)
+bool TifDecoder::ReadHeader(ReadMode mode)
 {
     FreeState();
     m_zeroDenominatorX = kNoZeroDenominator;
