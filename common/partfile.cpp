@@ -27,12 +27,12 @@ string PartFile::PartPathOf(const string& finalPath)
     return finalPath + kPartSuffix;
 }
 
-QelFile* PartFile::Create(FileSys& fileSys, const string& finalPath, uint32_t creatorCode, uint32_t typeCode)
+QelFilePtr PartFile::Create(FileSys& fileSys, const string& finalPath, uint32_t creatorCode, uint32_t typeCode)
 {
     m_path = string();
     m_bCreated = false;
     const string plain = PartPathOf(finalPath);
-    QelFile* file = fileSys.OpenCreateNew(plain, creatorCode, typeCode);
+    QelFilePtr file(fileSys.OpenCreateNew(plain, creatorCode, typeCode));
     if (file) {
         m_path = plain;
         m_bCreated = true;
@@ -45,7 +45,7 @@ QelFile* PartFile::Create(FileSys& fileSys, const string& finalPath, uint32_t cr
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
         const string candidate = plain + kUniqueSeparator + RandomLetters(random);
-        file = fileSys.OpenCreateNew(candidate, creatorCode, typeCode);
+        file.reset(fileSys.OpenCreateNew(candidate, creatorCode, typeCode));
         if (file) {
             m_path = candidate;
             m_bCreated = true;

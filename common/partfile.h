@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
+#include "foundation/qelfile.h"
 #include "foundation/qelstring.h"
 
 class FileSys;
-class QelFile;
 
 class PartFile {
 public:
@@ -22,10 +22,9 @@ public:
     // The plain part name of a final path.
     static string PartPathOf(const string& finalPath);
 
-    // Creates the part file of the final path and returns its open stream
-    // (the caller closes it, or hands it on); null when no name could be
-    // created.
-    QelFile* Create(FileSys& fileSys, const string& finalPath, uint32_t creatorCode, uint32_t typeCode);
+    // Creates the part file of the final path and returns its open stream;
+    // null when no name could be created.
+    QelFilePtr Create(FileSys& fileSys, const string& finalPath, uint32_t creatorCode, uint32_t typeCode);
     // The created file's path; empty while none was created.
     const string& GetPath() const { return m_path; }
     bool IsCreated() const { return m_bCreated; }

@@ -81,14 +81,8 @@ ResizeBase::~ResizeBase()
     m_timer.reset();
     CancelRetryQuestion();
     EndWorkerThread();
-    if (m_encoder) {
+    if (m_encoder)
         m_encoder->Close();
-        DeleteEncoder(&m_encoder);
-    }
-    if (m_file) {
-        m_file->Close();
-        m_file = nullptr;
-    }
 }
 
 // ---- hooks with a default ---------------------------------------------------------------
@@ -260,7 +254,7 @@ bool ResizeBase::DoProcessInit()
         m_document->GetOutputPixelSize(width, height);
         m_document->GetOutputResolution(&resolution, kUnitPixelsPerInch);
         format = m_document->GetOutputFormat();
-        m_encoder = CreateEncoderForExtension(format.utf8_str());
+        m_encoder = MakeEncoderForExtension(format.utf8_str());
         // The scale of the whole output in pixels (clamped and fitted), as
         // the method computes it.
         double percentX = 100.0;
@@ -269,7 +263,7 @@ bool ResizeBase::DoProcessInit()
         horizontalScale = percentX / 100.0;
         verticalScale = percentY / 100.0;
     } else {
-        m_encoder = CreateEncoderForExtension(kMemoryFormat);
+        m_encoder = MakeEncoderForExtension(kMemoryFormat);
         width = static_cast<uint32_t>(m_targetImage->GetWidth());
         height = static_cast<uint32_t>(m_targetImage->GetHeight());
     }
@@ -306,13 +300,11 @@ bool ResizeBase::DoProcessInit()
     } else {
         const uint64_t bytesPerRow =
             (static_cast<uint64_t>(width) * static_cast<uint64_t>(outputFormat.GetBitsPerPixel()) + 7) / 8;
-        m_file = MemFile::CreateOnBuffer(m_targetImage->GetPixels(), bytesPerRow * height);
+        m_file.reset(MemFile::CreateOnBuffer(m_targetImage->GetPixels(), bytesPerRow * height));
     }
 
     // From Open on the stream belongs to the encoder, also when Open fails.
-    QelFile* file = m_file;
-    m_file = nullptr;
-    if (!m_encoder->Open(file, info, horizontalScale, verticalScale))
+    if (!m_encoder->Open(m_file.release(), info, horizontalScale, verticalScale))
         return false;
 
     m_scanLine = std::make_unique<ScanLine>(info.GetWidth(), outputFormat,
@@ -333,12 +325,9 @@ void ResizeBase::CloseOutput()
         if (!m_encoder->Close())
             m_bSuccess.store(false);
         m_encoderMessage = m_encoder->GetLastMessage();
-        DeleteEncoder(&m_encoder);
+        m_encoder.reset();
     }
-    if (m_file) {
-        m_file->Close();
-        m_file = nullptr;
-    }
+    m_file.reset();
     m_scanLine.reset();
     DoProcessCleanUp();
     m_source.reset();

@@ -37,8 +37,10 @@
 #include "common/partfile.h"
 #include "common/resizejob.h"
 #include "common/timeleftestimator.h"
+#include "formats/formatencoder.h"
 #include "foundation/geometry.h"
 #include "foundation/pixelformat.h"
+#include "foundation/qelfile.h"
 #include "foundation/qelstring.h"
 #include "foundation/qelthread.h"
 
@@ -46,11 +48,9 @@ class FileSys;
 class Filter;
 class FilterDoc;
 class FilterTimer;
-class FormatEncoder;
 class ImageAccessorBase;
 class ImageAccessorDestEncoder;
 class ImageAccessorSourceImage;
-class QelFile;
 class QelImage;
 class ResizeBase;
 class ScanLine;
@@ -112,7 +112,7 @@ public:
 
     // ---- ResizeJob -----------------------------------------------------------
 
-    FormatEncoder* GetEncoder() const override { return m_encoder; }
+    FormatEncoder* GetEncoder() const override { return m_encoder.get(); }
     // The document's source image (null without a document).
     DocumentImage* GetSourceImage() const override;
     uint32_t GetPreviewCacheKey(const FloatRect& sourceRect, const IntRect& destinationRect) const override;
@@ -241,8 +241,8 @@ private:
     void* m_extra = nullptr;
     std::unique_ptr<ImageAccessorSourceImage> m_source;
     std::unique_ptr<ImageAccessorDestEncoder> m_destination;
-    QelFile* m_file = nullptr;
-    FormatEncoder* m_encoder = nullptr;
+    QelFilePtr m_file;
+    EncoderPtr m_encoder;
     std::unique_ptr<ScanLine> m_scanLine;
     std::atomic<bool> m_bRunning{true};
     QelImage* m_targetImage = nullptr;

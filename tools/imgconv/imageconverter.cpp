@@ -102,7 +102,7 @@ bool Conversion::OpenOutput()
         info.GetPalette()->CopyEntriesFrom(*source.GetPalette());
     info.CopyExtras(source);
 
-    QelFile* part = m_part.Create(*m_fileSys, m_outputPath, FourCharCode("8BIM"), codec->GetTypeCode());
+    QelFile* part = m_part.Create(*m_fileSys, m_outputPath, FourCharCode("8BIM"), codec->GetTypeCode()).release();
     if (!part)
         return Fail(FormatPositional("Unable to create the file '%s'.", m_partPath));
     m_partPath = m_part.GetPath();
