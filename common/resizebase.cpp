@@ -130,8 +130,9 @@ bool ResizeBase::CheckAbort()
     if (!m_bThreaded && wxIsMainThread() && m_stopWatch.Time() >= m_nextYield) {
         if (!m_timer)
             UpdateProgress();
-        if (wxTheApp)
-            wxTheApp->Yield(true);
+        // The application object, console or GUI, through its common base.
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->Yield(true);
         m_nextYield = m_stopWatch.Time() + kYieldIntervalMilliseconds;
     }
     if (m_bStop.load())
