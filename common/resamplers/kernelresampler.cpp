@@ -33,10 +33,12 @@ constexpr int64_t kMaxRowsPerTask = 64;
 // source rows in a row, so that an enlargement rearranges each about once.
 constexpr double kTopsPerTask = 4;
 // Tasks per thread in a batch: enough to even out uneven threads.
-constexpr int64_t kTasksPerThread = 4;
-// Memory a batch may take for its output rows and for its source rows.
-constexpr size_t kBatchOutputBytes = size_t{32} << 20;
-constexpr size_t kBatchSourceBytes = size_t{64} << 20;
+constexpr int64_t kTasksPerThread = 2;
+// Memory a batch may take for its output rows and for its source rows. Two
+// batches are in flight; the writer is rarely faster than the threads, so
+// small batches keep the peak memory low at little cost.
+constexpr size_t kBatchOutputBytes = size_t{4} << 20;
+constexpr size_t kBatchSourceBytes = size_t{16} << 20;
 // Weight tables a worker keeps for recent row fractions: exact ratios come
 // back to a few fractions again and again.
 constexpr size_t kWeightCacheBytes = size_t{1} << 20;
@@ -152,7 +154,7 @@ bool KernelResampler::Run(ImageAccessor& source, const FloatRect& sourceRect, Im
     while (batchRows > 1 && !batchFits(batchRows))
         batchRows = std::max<int64_t>(batchRows / 2, 1);
     batchRows = std::min(batchRows, remaining);
-    rowsPerTask = std::min(rowsPerTask, batchRows);
+    rowsPerTask = std::clamp<int64_t>((batchRows + threads - 1) / threads, 1, rowsPerTask);
 
     // Every buffer of the run, before any pixel is read. The pool comes
     // last so that its threads end before the buffers go.
