@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -153,11 +154,12 @@ void ClickAt(wxWindow* window, const wxPoint& point)
 
 wxBitmap GrabWindow(wxWindow* window)
 {
-    const wxSize size = window->GetSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    wxWindowDC source(window);
+    // From the screen, so that child windows are in the picture too.
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxScreenDC source;
     wxMemoryDC target(bitmap);
-    target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
     target.SelectObject(wxNullBitmap);
     return bitmap;
 }
