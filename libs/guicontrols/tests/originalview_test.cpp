@@ -204,7 +204,7 @@ TEST_F(OriginalViewTest, OnTheScreen)
     m_frame->Show();
     m_frame->Layout();
     PumpFor(150);
-    EXPECT_TRUE(GrabWindow(m_frame).SaveFile(ScreenshotPath("originalview"), wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(SaveScreenshot(m_frame, "originalview"));
     // Each line fits the panel.
     for (wxStaticText* line : {panel->GetSizeLine(), panel->GetFormatLine(), panel->GetDimensionsLine(),
                                panel->GetResolutionLine()})
