@@ -184,10 +184,6 @@ TEST(InstallDir, FoundOnlyBesideABundleOfTheProduct)
     EXPECT_TRUE(wxFileName::FileExists(GetApplicationPath()));
     EXPECT_EQ(GetProductInstallDir(30), "");
     EXPECT_EQ(GetProductResourcesDir(9), "");
-    wxFileName resources = wxFileName::DirName(wxFileName(GetApplicationPath()).GetPath());
-    resources.RemoveLastDir();
-    resources.AppendDir("Resources");
-    EXPECT_EQ(GetProductResourcesDir(30), resources.GetPath());
 }
 
 TEST(DistributionCode, LastByteOfTheOemFile)

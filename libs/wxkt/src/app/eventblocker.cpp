@@ -16,9 +16,12 @@ EventBlockState::EventBlockState() : m_eventLock("knApp::m_eventLock") {}
 
 void EventBlockState::Count(bool commandsOnly, int delta)
 {
+    // The lock system stays inert until the first worker thread of the
+    // base library starts, and a blocker may be made on a thread of another
+    // kind before that: the change itself is atomic.
     QelThreadLocker hold(m_eventLock, __LINE__, __FILE__);
     std::atomic<int32_t>& counter = commandsOnly ? m_commandBlockers : m_fullBlockers;
-    counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    counter.fetch_add(delta, std::memory_order_relaxed);
 }
 
 bool EventBlockState::Blocks(bool isCommandEvent) const
