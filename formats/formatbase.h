@@ -14,10 +14,12 @@ class ImageInfo;
 
 class FormatBase {
 public:
-    static constexpr int kStateOpened = 1;
-    static constexpr int kStateReady = 2;
-    static constexpr int kStateClosed = 3;
-    static constexpr int kStateFailed = 4;
+    enum State : int {
+        kStateOpened = 1,
+        kStateReady = 2,
+        kStateClosed = 3,
+        kStateFailed = 4,
+    };
 
     FormatBase() = default;
     FormatBase(const FormatBase&) = delete;
@@ -41,7 +43,7 @@ public:
     // the file. See FormatDecoder::Close and FormatEncoder::Close.
     virtual bool Close() = 0;
 
-    int GetState() const { return m_state; }
+    State GetState() const { return m_state; }
     bool IsFailed() const { return m_state == kStateFailed; }
     QelFile* GetFile() const { return m_file; }
     ImageInfo* GetImageInfo() const { return m_imageInfo; }
@@ -72,7 +74,7 @@ protected:
     // Calls Release unless it ran since the object was last opened.
     bool ReleaseOnce();
 
-    int m_state = kStateFailed;
+    State m_state = kStateFailed;
     QelFile* m_file = nullptr;
     bool m_bReportErrors = true;
     ImageInfo* m_imageInfo = nullptr;

@@ -25,8 +25,9 @@ struct TiffLayout {
 
 // The accepted formats, in order of preference, and how each is stored.
 const PixelFormat kFormats[] = {
-    PixelFormat(10), PixelFormat(19), PixelFormat(22), PixelFormatCmyk8, PixelFormat(23),  PixelFormat(11),
-    PixelFormat(24), PixelFormat(27), PixelFormatCmyk16, PixelFormat(28), PixelFormatLab8, PixelFormatLab16,
+    kPixelFormatGray8, kPixelFormatBgr24, kPixelFormatArgb32, PixelFormatCmyk8,
+    kPixelFormatCmyk32, kPixelFormatGray16, kPixelFormatBgr48, kPixelFormatArgb64,
+    PixelFormatCmyk16, kPixelFormatCmyk64, PixelFormatLab8, PixelFormatLab16,
 };
 const TiffLayout kLayouts[] = {
     {8, PHOTOMETRIC_MINISBLACK, 1}, {8, PHOTOMETRIC_RGB, 3},        {8, PHOTOMETRIC_RGB, 4},

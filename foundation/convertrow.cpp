@@ -24,13 +24,13 @@ int RuleIndex(const PixelFormat& format)
     if (!format.IsCustom())
         return format.GetIndex();
     uint32_t code = format.GetLcmsType();
-    for (int index : {10, 19, 20, 22, 24, 25})
+    for (PixelFormatIndex index : kPixelFormatsWithCode)
         if (LcmsTypeMap(index) == code)
             return index;
     if (code == PixelFormatCmyk8.GetLcmsType())
-        return 23;
+        return kPixelFormatCmyk32;
     if (code == PixelFormatCmyk16.GetLcmsType())
-        return 28;
+        return kPixelFormatCmyk64;
     return -1;
 }
 
@@ -71,44 +71,45 @@ Argb16 Unpack(uint64_t v, const PixelFormat& format)
     auto byte = [v32](int n) { return (v32 >> (8 * n)) & 0xFF; };
     auto five = [](uint32_t f) { return (f * 0x8421) >> 4; };
     switch (RuleIndex(format)) {
-    case 2: case 7: SetGray(c, (v32 & 1) * 0xFFFF); break;
-    case 3: case 8: SetGray(c, (v32 & 3) * 0x5555); break;
-    case 4: case 9: SetGray(c, (v32 & 15) * 0x1111); break;
-    case 5: case 10: SetGray(c, byte(0) * 257); break;
-    case 11: SetGray(c, word(0)); break;
-    case 12: SetGray(c, byte(0) * 257); c.a = byte(1) * 257; break;
-    case 13: SetGray(c, word(0)); c.a = word(1); break;
-    case 15: c.a = ((v32 >> 12) & 15) * 0x1111; [[fallthrough]];
-    case 14:
+    case kPixelFormatPalette1: case kPixelFormatGray1: SetGray(c, (v32 & 1) * 0xFFFF); break;
+    case kPixelFormatPalette2: case kPixelFormatGray2: SetGray(c, (v32 & 3) * 0x5555); break;
+    case kPixelFormatPalette4: case kPixelFormatGray4: SetGray(c, (v32 & 15) * 0x1111); break;
+    case kPixelFormatPalette8: case kPixelFormatGray8: SetGray(c, byte(0) * 257); break;
+    case kPixelFormatGray16: SetGray(c, word(0)); break;
+    case kPixelFormatGrayAlpha8: SetGray(c, byte(0) * 257); c.a = byte(1) * 257; break;
+    case kPixelFormatGrayAlpha16: SetGray(c, word(0)); c.a = word(1); break;
+    case kPixelFormatArgb4444: c.a = ((v32 >> 12) & 15) * 0x1111; [[fallthrough]];
+    case kPixelFormatRgb444:
         c.r = ((v32 >> 8) & 15) * 0x1111;
         c.g = ((v32 >> 4) & 15) * 0x1111;
         c.b = (v32 & 15) * 0x1111;
         break;
-    case 17: c.a = (v32 & 0x8000) ? 0xFFFF : 0; [[fallthrough]];
-    case 16:
+    case kPixelFormatArgb1555: c.a = (v32 & 0x8000) ? 0xFFFF : 0; [[fallthrough]];
+    case kPixelFormatRgb555:
         c.r = five((v32 >> 10) & 31);
         c.g = five((v32 >> 5) & 31);
         c.b = five(v32 & 31);
         break;
-    case 18:
+    case kPixelFormatRgb565:
         c.r = five((v32 >> 11) & 31);
         c.g = (((v32 >> 5) & 63) * 0x41041) >> 8;
         c.b = five(v32 & 31);
         break;
-    case 19: c.r = byte(0) * 257; c.g = byte(1) * 257; c.b = byte(2) * 257; break;
-    case 22: c.a = byte(3) * 257; [[fallthrough]];
-    case 20: case 21: c.r = byte(2) * 257; c.g = byte(1) * 257; c.b = byte(0) * 257; break;
-    case 23: {
+    case kPixelFormatBgr24: c.r = byte(0) * 257; c.g = byte(1) * 257; c.b = byte(2) * 257; break;
+    case kPixelFormatArgb32: c.a = byte(3) * 257; [[fallthrough]];
+    case kPixelFormatRgb24:
+    case kPixelFormatRgb32: c.r = byte(2) * 257; c.g = byte(1) * 257; c.b = byte(0) * 257; break;
+    case kPixelFormatCmyk32: {
         uint32_t argb = FromCmyk8(byte(0), byte(1), byte(2), byte(3));
         c.r = ((argb >> 16) & 255) * 257;
         c.g = ((argb >> 8) & 255) * 257;
         c.b = (argb & 255) * 257;
         break;
     }
-    case 24: c.r = word(0); c.g = word(1); c.b = word(2); break;
-    case 27: c.a = word(3); [[fallthrough]];
-    case 25: case 26: c.b = word(0); c.g = word(1); c.r = word(2); break;
-    case 28:
+    case kPixelFormatBgr48: c.r = word(0); c.g = word(1); c.b = word(2); break;
+    case kPixelFormatArgb64: c.a = word(3); [[fallthrough]];
+    case kPixelFormatRgb48: case kPixelFormatRgb64: c.b = word(0); c.g = word(1); c.r = word(2); break;
+    case kPixelFormatCmyk64:
         c.r = SubtractInk(65535, word(0), word(3));
         c.g = SubtractInk(65535, word(1), word(3));
         c.b = SubtractInk(65535, word(2), word(3));
@@ -138,30 +139,30 @@ uint64_t Pack(const Argb16& c, const PixelFormat& format)
     // Luma in 22 bits: the weights add up to 64.
     const uint64_t d = 21 * r + 27 * g + 16 * b;
     switch (RuleIndex(format)) {
-    case 2: case 7: return d >> 21;
-    case 3: case 8: return d >> 20;
-    case 4: case 9: return d >> 18;
-    case 5: case 10: return d >> 14;
-    case 11: return d >> 6;
-    case 12: return (d >> 14) | (a >> 8) << 8;
-    case 13: return (d >> 6) | a << 16;
-    case 14: return (r >> 12) << 8 | (g >> 12) << 4 | b >> 12;
-    case 15: return (a >> 12) << 12 | (r >> 12) << 8 | (g >> 12) << 4 | b >> 12;
-    case 16: return (r >> 11) << 10 | (g >> 11) << 5 | b >> 11;
-    case 17: return (a >> 15) << 15 | (r >> 11) << 10 | (g >> 11) << 5 | b >> 11;
-    case 18: return (r >> 11) << 11 | (g >> 10) << 5 | b >> 11;
-    case 19: return r >> 8 | (g >> 8) << 8 | (b >> 8) << 16;
-    case 20: case 21: return b >> 8 | (g >> 8) << 8 | (r >> 8) << 16;
-    case 22: return b >> 8 | (g >> 8) << 8 | (r >> 8) << 16 | (a >> 8) << 24;
-    case 23: {
+    case kPixelFormatPalette1: case kPixelFormatGray1: return d >> 21;
+    case kPixelFormatPalette2: case kPixelFormatGray2: return d >> 20;
+    case kPixelFormatPalette4: case kPixelFormatGray4: return d >> 18;
+    case kPixelFormatPalette8: case kPixelFormatGray8: return d >> 14;
+    case kPixelFormatGray16: return d >> 6;
+    case kPixelFormatGrayAlpha8: return (d >> 14) | (a >> 8) << 8;
+    case kPixelFormatGrayAlpha16: return (d >> 6) | a << 16;
+    case kPixelFormatRgb444: return (r >> 12) << 8 | (g >> 12) << 4 | b >> 12;
+    case kPixelFormatArgb4444: return (a >> 12) << 12 | (r >> 12) << 8 | (g >> 12) << 4 | b >> 12;
+    case kPixelFormatRgb555: return (r >> 11) << 10 | (g >> 11) << 5 | b >> 11;
+    case kPixelFormatArgb1555: return (a >> 15) << 15 | (r >> 11) << 10 | (g >> 11) << 5 | b >> 11;
+    case kPixelFormatRgb565: return (r >> 11) << 11 | (g >> 10) << 5 | b >> 11;
+    case kPixelFormatBgr24: return r >> 8 | (g >> 8) << 8 | (b >> 8) << 16;
+    case kPixelFormatRgb24: case kPixelFormatRgb32: return b >> 8 | (g >> 8) << 8 | (r >> 8) << 16;
+    case kPixelFormatArgb32: return b >> 8 | (g >> 8) << 8 | (r >> 8) << 16 | (a >> 8) << 24;
+    case kPixelFormatCmyk32: {
         uint64_t r8 = r >> 8, g8 = g >> 8, b8 = b >> 8;
         uint64_t max = Max3(static_cast<uint32_t>(r8), static_cast<uint32_t>(g8), static_cast<uint32_t>(b8));
         return (max - r8) | (max - g8) << 8 | (max - b8) << 16 | (255 - max) << 24;
     }
-    case 24: return r | g << 16 | b << 32;
-    case 25: case 26: return b | g << 16 | r << 32;
-    case 27: return b | g << 16 | r << 32 | a << 48;
-    case 28: {
+    case kPixelFormatBgr48: return r | g << 16 | b << 32;
+    case kPixelFormatRgb48: case kPixelFormatRgb64: return b | g << 16 | r << 32;
+    case kPixelFormatArgb64: return b | g << 16 | r << 32 | a << 48;
+    case kPixelFormatCmyk64: {
         uint64_t max = Max3(c.r, c.g, c.b);
         return (max - r) | (max - g) << 16 | (max - b) << 32 | (65535 - max) << 48;
     }
@@ -177,29 +178,29 @@ uint32_t PixelToArgb(uint32_t v, const PixelFormat& format)
     auto byte = [v](int n) { return (v >> (8 * n)) & 0xFF; };
     auto five = [](uint32_t f) { return (f * 33) >> 2; };
     switch (RuleIndex(format)) {
-    case 2: case 7: return opaque | (v & 1) * 0xFFFFFF;
-    case 3: case 8: return opaque | (v & 3) * 0x555555;
-    case 4: case 9: return opaque | (v & 15) * 0x111111;
-    case 5: case 10: return opaque | (v & 255) * 0x010101;
-    case 11: return opaque | ((v >> 8) & 255) * 0x010101;
-    case 12: return byte(1) << 24 | byte(0) * 0x010101;
-    case 13: return byte(3) << 24 | byte(1) * 0x010101;
-    case 14:
-    case 15: {
-        uint32_t alpha = RuleIndex(format) == 15 ? ((v >> 12) & 15) * 17 : 255;
+    case kPixelFormatPalette1: case kPixelFormatGray1: return opaque | (v & 1) * 0xFFFFFF;
+    case kPixelFormatPalette2: case kPixelFormatGray2: return opaque | (v & 3) * 0x555555;
+    case kPixelFormatPalette4: case kPixelFormatGray4: return opaque | (v & 15) * 0x111111;
+    case kPixelFormatPalette8: case kPixelFormatGray8: return opaque | (v & 255) * 0x010101;
+    case kPixelFormatGray16: return opaque | ((v >> 8) & 255) * 0x010101;
+    case kPixelFormatGrayAlpha8: return byte(1) << 24 | byte(0) * 0x010101;
+    case kPixelFormatGrayAlpha16: return byte(3) << 24 | byte(1) * 0x010101;
+    case kPixelFormatRgb444:
+    case kPixelFormatArgb4444: {
+        uint32_t alpha = RuleIndex(format) == kPixelFormatArgb4444 ? ((v >> 12) & 15) * 17 : 255;
         return alpha << 24 | ((v >> 8) & 15) * 17 << 16 | ((v >> 4) & 15) * 17 << 8 | (v & 15) * 17;
     }
-    case 16:
-    case 17: {
-        uint32_t alpha = RuleIndex(format) == 17 ? ((v & 0x8000) ? 255 : 0) : 255;
+    case kPixelFormatRgb555:
+    case kPixelFormatArgb1555: {
+        uint32_t alpha = RuleIndex(format) == kPixelFormatArgb1555 ? ((v & 0x8000) ? 255 : 0) : 255;
         return alpha << 24 | five((v >> 10) & 31) << 16 | five((v >> 5) & 31) << 8 | five(v & 31);
     }
-    case 18:
+    case kPixelFormatRgb565:
         return opaque | five((v >> 11) & 31) << 16 | ((((v >> 5) & 63) * 65) >> 4) << 8 | five(v & 31);
-    case 19: return opaque | byte(0) << 16 | byte(1) << 8 | byte(2);
-    case 20: case 21: return opaque | (v & 0xFFFFFF);
-    case 22: return v;
-    case 23: return FromCmyk8(byte(0), byte(1), byte(2), byte(3));
+    case kPixelFormatBgr24: return opaque | byte(0) << 16 | byte(1) << 8 | byte(2);
+    case kPixelFormatRgb24: case kPixelFormatRgb32: return opaque | (v & 0xFFFFFF);
+    case kPixelFormatArgb32: return v;
+    case kPixelFormatCmyk32: return FromCmyk8(byte(0), byte(1), byte(2), byte(3));
     default:
         if (format.IsCustom() && format.GetLcmsType() == kCodeCmyk8Reversed)
             return FromCmyk8(byte(3), byte(2), byte(1), byte(0));
@@ -212,21 +213,21 @@ uint32_t ArgbToPixel(uint32_t argb, const PixelFormat& format)
     const uint32_t a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
     const uint32_t level = (21 * r + 27 * g + 16 * b) / 64;
     switch (RuleIndex(format)) {
-    case 2: case 7: return level >> 7;
-    case 3: case 8: return level >> 6;
-    case 4: case 9: return level >> 4;
-    case 5: case 10: return level;
-    case 11: return 65 * r + 108 * g + 84 * b;
-    case 12: return level | a << 8;
-    case 13: return (65 * r + 108 * g + 84 * b) | (a * 257) << 16;
-    case 14: return (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
-    case 15: return (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
-    case 16: return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-    case 17: return (a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-    case 18: return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-    case 19: return (argb & 0xFF00FF00u) | b << 16 | r;
-    case 20: case 21: case 22: return argb;
-    case 23: {
+    case kPixelFormatPalette1: case kPixelFormatGray1: return level >> 7;
+    case kPixelFormatPalette2: case kPixelFormatGray2: return level >> 6;
+    case kPixelFormatPalette4: case kPixelFormatGray4: return level >> 4;
+    case kPixelFormatPalette8: case kPixelFormatGray8: return level;
+    case kPixelFormatGray16: return 65 * r + 108 * g + 84 * b;
+    case kPixelFormatGrayAlpha8: return level | a << 8;
+    case kPixelFormatGrayAlpha16: return (65 * r + 108 * g + 84 * b) | (a * 257) << 16;
+    case kPixelFormatRgb444: return (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
+    case kPixelFormatArgb4444: return (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
+    case kPixelFormatRgb555: return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+    case kPixelFormatArgb1555: return (a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+    case kPixelFormatRgb565: return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    case kPixelFormatBgr24: return (argb & 0xFF00FF00u) | b << 16 | r;
+    case kPixelFormatRgb24: case kPixelFormatRgb32: case kPixelFormatArgb32: return argb;
+    case kPixelFormatCmyk32: {
         uint32_t max = Max3(r, g, b);
         return (max - r) | (max - g) << 8 | (max - b) << 16 | (255 - max) << 24;
     }

@@ -1,7 +1,5 @@
 #include "foundation/rowconverter.h"
 
-#include <initializer_list>
-
 #include "foundation/lcmsadapter.h"
 #include "foundation/memory.h"
 #include "foundation/qelimage.h"
@@ -70,7 +68,7 @@ struct ConverterState {
 PixelFormat Normalised(const PixelFormat& format)
 {
     if (format.IsCustom())
-        for (int index : {10, 19, 20, 22, 24, 25})
+        for (PixelFormatIndex index : kPixelFormatsWithCode)
             if (LcmsTypeMap(index) == format.GetLcmsType())
                 return PixelFormat(index);
     return format;
@@ -279,7 +277,7 @@ bool DirectPaths(const PixelFormat& input, const PixelFormat& output, const uint
         return false;
     }
 
-    if (inModel == ColorModelAlphaGray && (output.IsIndex(22) || output.IsIndex(27))) {
+    if (inModel == ColorModelAlphaGray && (output.IsIndex(kPixelFormatArgb32) || output.IsIndex(kPixelFormatArgb64))) {
         if (inBits == 8 && outBits == 8) {
             for (int x = 0; x < count; ++x) {
                 const uint8_t* s = in + 2 * x;
@@ -338,8 +336,11 @@ bool IsRgbLike(int model)
 bool IsCmykTwin(const PixelFormat& a, const PixelFormat& b)
 {
     auto twin = [](const PixelFormat& custom, const PixelFormat& table) {
-        return custom.IsCustom() && ((custom.GetLcmsType() == PixelFormatCmyk8.GetLcmsType() && table.IsIndex(23)) ||
-                                     (custom.GetLcmsType() == PixelFormatCmyk16.GetLcmsType() && table.IsIndex(28)));
+        if (!custom.IsCustom())
+            return false;
+        const uint32_t code = custom.GetLcmsType();
+        return (code == PixelFormatCmyk8.GetLcmsType() && table.IsIndex(kPixelFormatCmyk32)) ||
+               (code == PixelFormatCmyk16.GetLcmsType() && table.IsIndex(kPixelFormatCmyk64));
     };
     return twin(a, b) || twin(b, a);
 }
@@ -451,7 +452,7 @@ bool RowConverter::ConvertPixelRow(const void* source, void* destination, const 
         }
         QelMemCopy(expanded + 4 * x, entries + 4 * index, 4);
     }
-    bool result = ConvertPixelRow(expanded, destination, PixelFormat(22), output, carryExtra, count, nullptr);
+    bool result = ConvertPixelRow(expanded, destination, kPixelFormatArgb32, output, carryExtra, count, nullptr);
     QelFree(expanded);
     return result;
 }

@@ -457,7 +457,7 @@ TEST_F(TiffReaderTest, PhotoshopResolutionInfo)
     }
 }
 
-std::unique_ptr<ImageInfo> ReadInfo(const std::string& path, int mode)
+std::unique_ptr<ImageInfo> ReadInfo(const std::string& path, FormatDecoder::ReadMode mode)
 {
     auto info = std::make_unique<ImageInfo>();
     auto* file = new wxQelFile(path.c_str(), QelFile::kModeRead);
