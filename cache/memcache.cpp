@@ -1,6 +1,7 @@
 #include "cache/memcache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include <wx/log.h>
@@ -16,6 +17,8 @@
 
 namespace {
 
+std::atomic<uint64_t> g_sourceSerials{0};
+
 bool SameFormat(const PixelFormat& a, const PixelFormat& b)
 {
     return a.GetIndex() == b.GetIndex() && a.GetLcmsType() == b.GetLcmsType();
@@ -25,7 +28,7 @@ bool SameFormat(const PixelFormat& a, const PixelFormat& b)
 
 // ---- SourceLines -------------------------------------------------------------
 
-SourceLines::SourceLines(std::shared_ptr<QelImage> image) : m_image(std::move(image))
+SourceLines::SourceLines(std::shared_ptr<QelImage> image) : m_image(std::move(image)), m_serial(++g_sourceSerials)
 {
     if (m_image) {
         m_width = m_image->GetWidth();
@@ -34,7 +37,7 @@ SourceLines::SourceLines(std::shared_ptr<QelImage> image) : m_image(std::move(im
     }
 }
 
-SourceLines::SourceLines(std::unique_ptr<LineImage> lines) : m_lines(std::move(lines))
+SourceLines::SourceLines(std::unique_ptr<LineImage> lines) : m_lines(std::move(lines)), m_serial(++g_sourceSerials)
 {
     if (m_lines) {
         m_width = m_lines->GetWidth();
@@ -81,12 +84,21 @@ bool SourceImageInfo::HasFile(const DocumentImage& image) const
     return !m_fileName.IsEmpty() && m_fileName == image.GetPath();
 }
 
+bool SourceImageInfo::IsUnchanged() const
+{
+    const wxDateTime now = GetSourceFileTime(m_fileName, m_sourceKind);
+    if (!now.IsValid() || !m_fileTime.IsValid())
+        return now.IsValid() == m_fileTime.IsValid();
+    return now == m_fileTime;
+}
+
 bool LineOrQelImageInfo::Open(const DocumentImage& image)
 {
     CloseFile();
     m_bOpened = false;
     m_fileName = image.GetPath();
     m_sourceKind = image.GetSourceKind();
+    m_fileTime = GetSourceFileTime(m_fileName, m_sourceKind);
     return OpenImage(image);
 }
 
@@ -169,9 +181,28 @@ SourceRef ImageCache::GetCurrentSource()
     return GetEntry(m_current).GetSource();
 }
 
+namespace {
+
+// Opens running on this thread. The progress dialog of a long open lets the
+// toolkit paint, and a paint that asks for pixels must not start a second
+// open inside the first.
+thread_local int t_opensRunning = 0;
+
+struct OpenRunning {
+    OpenRunning() { ++t_opensRunning; }
+    ~OpenRunning() { --t_opensRunning; }
+};
+
+} // namespace
+
 bool ImageCache::Open(const DocumentImage& image, bool force, SourceRef& source)
 {
+    if (t_opensRunning > 0) {
+        source.reset();
+        return false;
+    }
     QelThreadLocker hold(GetImageCacheLock(), __LINE__, __FILE__);
+    OpenRunning running;
     const uint32_t count = GetEntryCount();
     if (count == 0) {
         source.reset();
@@ -180,7 +211,8 @@ bool ImageCache::Open(const DocumentImage& image, bool force, SourceRef& source)
     if (!force) {
         for (uint32_t i = 0; i < count; ++i) {
             SourceImageInfo& entry = GetEntry(i);
-            if (entry.HasFile(image) && entry.GetSource()) {
+            if (entry.HasFile(image) && entry.GetSource() &&
+                (entry.GetSource() == source || entry.IsUnchanged())) {
                 m_current = i;
                 source = entry.GetSource();
                 return true;

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <wx/datetime.h>
+
 #include "foundation/pixelformat.h"
 #include "foundation/qelstring.h"
 #include "foundation/qelthread.h"
@@ -45,6 +47,8 @@ public:
     // Address of pixel x of line y (x x bits per pixel / 8 bytes into the
     // line); null outside the image.
     const uint8_t* GetLinePointer(int x, int y) const;
+    // A number no other decoded source of this process has.
+    uint64_t GetSerial() const { return m_serial; }
 
 private:
     std::shared_ptr<QelImage> m_image;
@@ -52,6 +56,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     PixelFormat m_format;
+    uint64_t m_serial;
 };
 
 using SourceRef = std::shared_ptr<const SourceLines>;
@@ -87,6 +92,9 @@ public:
 
     // The entry's file name equals the document image's path (exactly).
     bool HasFile(const DocumentImage& image) const;
+    // The file's modification time is still the one it had when the entry
+    // opened it (always true for times that cannot be read).
+    bool IsUnchanged() const;
     const string& GetFileName() const { return m_fileName; }
     const string& GetSourceKind() const { return m_sourceKind; }
     // The pixels the entry holds, or null.
@@ -98,6 +106,7 @@ protected:
     string m_fileName;
     string m_sourceKind;
     QelFile* m_file = nullptr;
+    wxDateTime m_fileTime;
 };
 
 class LineOrQelImageInfo : public SourceImageInfo {
@@ -141,9 +150,12 @@ public:
     virtual const uint8_t* GetLinePointer(int x, int y) const;
     // Makes an entry hold the document image's file: without force an entry
     // that already has it, else the next entry, opened anew (a forced open
-    // also drops the file from the opened-image cache). On success the
-    // entry's pixels go to `source`; on failure `source` is emptied and the
-    // current index stays.
+    // also drops the file from the opened-image cache). `source` holds what
+    // the document image reads now: an entry with other pixels is taken
+    // only while its file is unchanged on disk. On success the entry's
+    // pixels go to `source`; on failure `source` is emptied and the current
+    // index stays. An open asked for while another runs on the same thread
+    // (a paint during the progress dialog) fails at once.
     bool Open(const DocumentImage& image, bool force, SourceRef& source);
     virtual SourceImageInfo& GetEntry(uint32_t index) = 0;
     // The pixels of the current entry.
@@ -222,7 +234,7 @@ public:
 // Whose lines a line cache holds: they are served only while all of these
 // are unchanged.
 struct LineCacheOwner {
-    const void* source = nullptr;
+    uint64_t source = 0;  // serial of the decoded source, 0 for none
     uint32_t width = 0;
     PixelFormat format;
     uint64_t transformGeneration = 0;

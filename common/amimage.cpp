@@ -18,7 +18,7 @@
 namespace {
 
 // Paletted sources are described and served in "24 bit RGB".
-constexpr int kPalettedWorkingFormat = 20;
+constexpr int kPalettedWorkingFormat = kPixelFormatRgb24;
 
 // Every change of a transform takes a value no transform had before, so
 // that lines cached for one view are never taken for another.
@@ -278,7 +278,11 @@ string ImageTransform::ToCommandLine() const
 
 // ---- DocumentImage: description and loading ------------------------------------------
 
-DocumentImage::DocumentImage() : m_work(std::make_unique<Reader>()), m_draw(std::make_unique<Reader>()) {}
+DocumentImage::DocumentImage() : m_work(std::make_unique<Reader>()), m_draw(std::make_unique<Reader>())
+{
+    m_work->lines = std::make_unique<LineCache>();
+    m_draw->lines = std::make_unique<LineCache>();
+}
 
 DocumentImage::~DocumentImage() = default;
 
@@ -309,7 +313,7 @@ bool DocumentImage::ReadInfo(bool reset)
     if (!file)
         return false;
     ImageInfo info;
-    bool ok = ReadImageInfoFromFile(file, info, reset ? 1 : 2, m_sourceKind);
+    bool ok = ReadImageInfoFromFile(file, info, reset ? FormatDecoder::kModeHeader : FormatDecoder::kModeMetadata, m_sourceKind);
     m_fileSize = file->GetSize();
     file->Close();
     if (ok && (info.GetWidth() <= 0 || info.GetHeight() <= 0 || !info.GetPixelFormat().IsValid()))
@@ -378,9 +382,13 @@ bool DocumentImage::LoadFor(Reader& reader, const PixelFormat& format, bool useP
     reader.useProfile = useProfile;
     const IccProfile* profile = useProfile ? m_info.GetIccProfile() : nullptr;
     reader.SetSourceProfile(profile ? profile->GetData() : nullptr, profile ? profile->GetSize() : 0);
+    // A loaded image keeps the pixels it has until it is reloaded, also when
+    // the image cache has moved on to another file since.
+    if (m_source && !force)
+        return true;
     if (!m_cache)
         SelectImageCache(*this);
-    SourceRef source;
+    SourceRef source = m_source;
     const bool ok = m_cache->Open(*this, force, source);
     m_source = ok ? source : nullptr;
     return ok;
@@ -390,11 +398,12 @@ bool DocumentImage::Load(const PixelFormat& format, bool useProfile)
 {
     QelThreadLocker hold(m_lock, __LINE__, __FILE__);
     // An unspecified format only makes sure that the source is decoded once
-    // a working format is set: a job reading in its own format is not
-    // switched to the source's format by a view that just asks whether the
-    // image is ready.
-    const bool keepFormat = !format.IsValid() && m_work->format.IsValid();
-    return LoadFor(*m_work, keepFormat ? m_work->format : format, useProfile, false);
+    // a working format is set: a job reading in its own format and colour
+    // conversion is not switched by a view that just asks whether the image
+    // is ready.
+    if (!format.IsValid() && m_work->format.IsValid())
+        return LoadFor(*m_work, m_work->format, m_work->useProfile, false);
+    return LoadFor(*m_work, format, useProfile, false);
 }
 
 bool DocumentImage::ReloadIntoCache()
@@ -486,6 +495,14 @@ void DocumentImage::Assign(const DocumentImage& other)
     m_bDetailsRead = other.m_bDetailsRead;
     m_sourceKind = other.m_sourceKind;
     m_source = other.m_source;
+}
+
+void DocumentImage::SetImageCache(ImageCache* cache)
+{
+    QelThreadLocker hold(m_lock, __LINE__, __FILE__);
+    if (cache != m_cache)
+        m_source.reset();
+    m_cache = cache;
 }
 
 DocumentImage& GetEmptyDocumentImage()

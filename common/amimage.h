@@ -151,10 +151,11 @@ public:
     // again.
     void ClearReadFlags();
     // Decodes the source (or finds it decoded) and serves lines in the
-    // format (an empty or invalid one: the source's own). useProfile makes
-    // the embedded ICC profile the input profile of the conversion. False
-    // for an image without a path or a source that cannot be decoded; no
-    // pixel is served then.
+    // format (an empty or invalid one: the source's own, unless a working
+    // format is set already). useProfile makes the embedded ICC profile the
+    // input profile of the conversion. Once loaded, the image keeps its
+    // pixels until ReloadIntoCache. False for an image without a path or a
+    // source that cannot be decoded; no pixel is served then.
     bool Load(const PixelFormat& format, bool useProfile);
     // An empty or invalid format means the source's own.
     void SetWorkingPixelFormat(const PixelFormat& format);
@@ -229,8 +230,9 @@ public:
     void Assign(const DocumentImage& other);
 
     ImageCache* GetImageCache() const { return m_cache; }
-    // Chooses the image cache (SelectImageCache does this from the size).
-    void SetImageCache(ImageCache* cache) { m_cache = cache; }
+    // Chooses the image cache (SelectImageCache does this from the size); a
+    // new one drops the pixels loaded from the old one.
+    void SetImageCache(ImageCache* cache);
 
 private:
     friend class LineCache;

@@ -102,13 +102,13 @@ int ClampIndex(int64_t value, int size)
 void DocumentImage::PrepareLines(Reader& reader, bool force)
 {
     LineCacheOwner owner;
-    owner.source = m_source.get();
+    owner.source = m_source ? m_source->GetSerial() : 0;
     owner.width = static_cast<uint32_t>(std::max(0, GetCropRectSize().width));
     owner.format = reader.format;
     owner.transformGeneration = m_transform.GetGeneration();
-    if (force || owner != reader.lines.GetOwner()) {
-        reader.lines.Setup(owner.width, reader.format, 0);
-        reader.lines.SetOwner(owner);
+    if (force || owner != reader.lines->GetOwner()) {
+        reader.lines->Setup(owner.width, reader.format, 0);
+        reader.lines->SetOwner(owner);
     }
 }
 
@@ -121,8 +121,15 @@ void DocumentImage::ResetLineCache()
 
 bool DocumentImage::FillLines(LineCache& lines, const LineRequest& span, uint8_t* destination)
 {
-    Reader* reader = &lines == &m_work->lines ? m_work.get() : &lines == &m_draw->lines ? m_draw.get() : nullptr;
-    return reader && ReadOrientedPixelsFor(*reader, span.x, span.y, span.count, destination);
+    QelThreadLocker hold(m_lock, __LINE__, __FILE__);
+    if (&lines == m_work->lines.get())
+        return ReadOrientedPixelsFor(*m_work, span.x, span.y, span.count, destination);
+    if (&lines == m_draw->lines.get())
+        return ReadOrientedPixelsFor(*m_draw, span.x, span.y, span.count, destination);
+    // A line cache of someone else's (a job's own): its format, no profile.
+    Reader reader;
+    reader.format = lines.GetPixelFormat();
+    return ReadOrientedPixelsFor(reader, span.x, span.y, span.count, destination);
 }
 
 const uint8_t* DocumentImage::GetPixelsFor(Reader& reader, int x, int y, int count)
@@ -137,7 +144,7 @@ const uint8_t* DocumentImage::GetPixelsFor(Reader& reader, int x, int y, int cou
     request.x = x;
     request.y = y;
     request.count = count;
-    return reader.lines.GetLine(*this, request);
+    return reader.lines->GetLine(*this, request);
 }
 
 const uint8_t* DocumentImage::GetPixels(int x, int y, int count)
@@ -407,8 +414,8 @@ bool DocumentImage::DrawScaled(const FloatRect& source, QelImage& destination, i
     const int destBits = destFormat.GetBitsPerPixel();
     const bool direct = drawFormat.EqualsIgnoringAlpha(destFormat) && (flags & kSmoothingBits) == 0 &&
                         BlendModeOf(flags) == 0 && !alphaApplies && destBits % 8 == 0 && destBits > 0;
-    const bool alphaPath = !direct && drawFormat.IsIndex(kDrawAlphaFormat) && sourceAlpha &&
-                           (flags & kBlendAlpha) && (destFormat.IsIndex(19) || destFormat.IsIndex(20));
+    const bool alphaPath = !direct && drawFormat.IsIndex(kDrawAlphaFormat) && sourceAlpha && (flags & kBlendAlpha) &&
+                           (destFormat.IsIndex(kPixelFormatBgr24) || destFormat.IsIndex(kPixelFormatRgb24));
 
     if (direct || alphaPath) {
         const size_t sourceBytes = static_cast<size_t>(drawFormat.GetBitsPerPixel() / 8);
@@ -433,7 +440,7 @@ bool DocumentImage::DrawScaled(const FloatRect& source, QelImage& destination, i
                 // "32 bit ARGB" lies as blue, green, red, alpha in memory;
                 // format 19 takes red, green, blue, format 20 blue, green, red.
                 const unsigned alpha = s[3];
-                const bool redFirst = destFormat.IsIndex(19);
+                const bool redFirst = destFormat.IsIndex(kPixelFormatBgr24);
                 for (int c = 0; c < 3; ++c) {
                     const unsigned value = redFirst ? s[2 - c] : s[c];
                     row[c] = static_cast<uint8_t>((row[c] * (255 - alpha) + value * alpha) / 256);

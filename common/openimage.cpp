@@ -21,7 +21,7 @@ namespace {
 
 // Predefined format into which paletted sources are delivered ("24 bit
 // RGB", blue, green, red in memory).
-constexpr int kPalettedDeliveryFormat = 20;
+constexpr int kPalettedDeliveryFormat = kPixelFormatRgb24;
 
 // Lines are addressed with 32-bit counts.
 constexpr uint64_t kMaxLineBytes = 0xFFFFFFFFu;
