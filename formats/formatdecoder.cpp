@@ -1,8 +1,11 @@
 #include "formats/formatdecoder.h"
 
+#include "formats/codecmessages.h"
 #include "formats/imageinfo.h"
+#include "formats/imagesize.h"
 #include "formats/scanline.h"
 #include "foundation/convertrow.h"
+#include "foundation/formatpositional.h"
 #include "foundation/qelfile.h"
 
 FormatDecoder::~FormatDecoder()
@@ -113,6 +116,27 @@ void FormatDecoder::SetImageInfo(int32_t width, int32_t height, const PixelForma
     m_imageInfo->Set(width, height, format, horizontalDpi, verticalDpi);
     if (m_imageInfo->GetAlphaCode() == ImageInfo::kAlphaUnknown && format.IsValid() && format.HasAlpha())
         m_imageInfo->SetAlphaCode(ImageInfo::kAlphaAssociated);
+}
+
+bool FormatDecoder::CheckImageDimensions(int64_t width, int64_t height)
+{
+    if (IsWithinMaxImageDimension(width, height))
+        return true;
+    const string text = FormatPositional("Image too large: %0l x %1l pixels (at most %2l in either direction)", width,
+                                         height, kMaxImageDimension);
+    return Report(kCodecError, text.c_str());
+}
+
+bool FormatDecoder::ReportDataTooShort(int64_t width, int64_t height)
+{
+    const string text =
+        FormatPositional("Damaged file: its data cannot hold an image of %0l x %1l pixels", width, height);
+    return Report(kCodecError, text.c_str());
+}
+
+bool FormatDecoder::ReportOutOfMemory()
+{
+    return Report(kCodecError, "Out of memory");
 }
 
 bool FormatDecoder::Close()

@@ -67,6 +67,16 @@ public:
     void SetImageInfo(int32_t width, int32_t height, const PixelFormat& format, double horizontalDpi,
                       double verticalDpi);
 
+    // Used by readers before they allocate for the size a header declares.
+    // False, with the reason reported as an error, for a dimension above the
+    // program's largest (kMaxImageDimension).
+    bool CheckImageDimensions(int64_t width, int64_t height);
+    // Reports, as an error, a file whose data is too little for the size it
+    // declares, and answers false.
+    bool ReportDataTooShort(int64_t width, int64_t height);
+    // Reports that memory for the image could not be had; false.
+    bool ReportOutOfMemory();
+
     // Deletes the image description and the row buffer, sets state 3 unless
     // the reader failed, and releases the format library. The stream stays
     // open. Always true.
