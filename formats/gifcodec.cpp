@@ -19,8 +19,6 @@
 namespace {
 
 constexpr const char* kUnknownError = "Unknown error";
-constexpr int kFormatRgb = 20;
-constexpr int kFormatArgb = 22;
 
 } // namespace
 
@@ -41,7 +39,7 @@ GifDecoder::~GifDecoder()
     m_gif->DecRef();
 }
 
-bool GifDecoder::ReadHeader(int mode)
+bool GifDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;
@@ -53,7 +51,7 @@ bool GifDecoder::ReadHeader(int mode)
         return false;
 
     const wxSize size = m_gif->GetFrameSize(m_frame);
-    const PixelFormat format(m_gif->GetTransparentColourIndex(m_frame) >= 0 ? kFormatArgb : kFormatRgb);
+    const PixelFormat format(m_gif->GetTransparentColourIndex(m_frame) >= 0 ? kPixelFormatArgb32 : kPixelFormatRgb24);
     if (!m_imageInfo)
         ResetImageInfo();
     const CodecSettings& settings = GetCodecSettings();
@@ -130,7 +128,7 @@ bool GifDecoder::LoadFirstFrame()
 bool GifDecoder::ReadLine(int row, ScanLine& line)
 {
     const PixelFormat& format = line.GetPixelFormat();
-    if (!format.IsIndex(kFormatRgb) && !format.IsIndex(kFormatArgb))
+    if (!format.IsIndex(kPixelFormatRgb24) && !format.IsIndex(kPixelFormatArgb32))
         return false;
     if (!m_bLoaded || row < 0 || static_cast<uint32_t>(row) >= m_frameScan.height)
         return false;
@@ -145,7 +143,7 @@ bool GifDecoder::ReadLine(int row, ScanLine& line)
     if (colours > 256)
         colours = 256;
     const int transparent = m_gif->GetTransparentColourIndex(m_frame);
-    const bool withAlpha = format.IsIndex(kFormatArgb);
+    const bool withAlpha = format.IsIndex(kPixelFormatArgb32);
     // Only what the code stream filled is read from the frame.
     const uint32_t filled = GifDecodedPixelsInRow(m_frameScan, static_cast<uint32_t>(row));
 

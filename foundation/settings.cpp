@@ -11,9 +11,6 @@
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
-#include "libs/wxkt/src/app/apphooks.h"
-#include "libs/wxkt/src/product/productregistry.h"
-
 namespace {
 
 constexpr int kScopeCount = 4;
@@ -24,6 +21,8 @@ wxFileConfig* g_cache[2][kScopeCount] = {};
 // The toolkit's global configuration from before scope 2 replaced it.
 wxConfigBase* g_savedGlobal = nullptr;
 bool g_prepared = false;
+ProductConfigNameHook g_productConfigNameHook = nullptr;
+OemNameHook g_oemNameHook = nullptr;
 
 wxString& ProductConfigNameSetting()
 {
@@ -45,7 +44,6 @@ void PrepareStore()
     for (auto& cache : g_cache)
         for (wxFileConfig*& slot : cache)
             slot = nullptr;
-    InitProductRegistry();
 }
 
 // Files go where a Linux desktop user expects them: under the XDG
@@ -91,13 +89,19 @@ wxString ToolkitAppName()
     return app ? app->GetAppName() : wxString();
 }
 
-wxString ScopeName(int scope)
+// The OEM brand name that the framework's hook answers; empty without one.
+wxString OemName()
+{
+    return g_oemNameHook ? g_oemNameHook() : wxString();
+}
+
+wxString ScopeName(SettingsScope scope)
 {
     switch (scope) {
     case kScopeCommon:
         return "Common";
     case kScopeApp:
-        return GetAppOemName();
+        return OemName();
     case kScopeProduct:
     case kScopeProductRoot: {
         const wxString& name = ProductConfigNameSetting();
@@ -119,7 +123,7 @@ bool IsCachedConfig(const wxConfigBase* config)
     return false;
 }
 
-bool ValidScope(int scope)
+bool ValidScope(SettingsScope scope)
 {
     return scope >= 0 && scope < kScopeCount;
 }
@@ -136,7 +140,7 @@ private:
     std::optional<wxLogNull> m_null;
 };
 
-int UpdateValuesScope()
+SettingsScope UpdateValuesScope()
 {
     return UsesAppScope() ? kScopeApp : kScopeProduct;
 }
@@ -182,7 +186,7 @@ wxFileConfig* CreateConfig(const wxString& name)
     return config;
 }
 
-wxFileConfig* GetScopeConfig(int scope, bool alternate)
+wxFileConfig* GetScopeConfig(SettingsScope scope, bool alternate)
 {
     if (!ValidScope(scope))
         return nullptr;
@@ -203,7 +207,7 @@ wxFileConfig* GetScopeConfig(int scope, bool alternate)
     return slot;
 }
 
-void ReleaseScopeConfig(int scope, bool alternate)
+void ReleaseScopeConfig(SettingsScope scope, bool alternate)
 {
     if (!ValidScope(scope))
         return;
@@ -228,16 +232,26 @@ void FlushCommonConfig()
     ReleaseScopeConfig(kScopeCommon);
 }
 
+void SetProductConfigNameHook(ProductConfigNameHook hook)
+{
+    g_productConfigNameHook = hook;
+}
+
+void SetOemNameHook(OemNameHook hook)
+{
+    g_oemNameHook = hook;
+}
+
 wxString GetProductConfigName()
 {
-    InitProductRegistry();
-    if (const ktProduct* product = FindProduct(GetAppProductId())) {
-        const wxString name = product->GetConfigName();
+    if (g_productConfigNameHook) {
+        const wxString name = g_productConfigNameHook();
         if (!name.empty())
             return name;
     }
     return ToolkitAppName();
 }
+
 
 wxFileConfig* GetAppConfig()
 {
@@ -246,10 +260,10 @@ wxFileConfig* GetAppConfig()
 
 bool UsesAppScope()
 {
-    return !GetAppOemName().empty();
+    return !OemName().empty();
 }
 
-bool WriteConfigString(int scope, const wxString& key, const wxString& text, bool alternate)
+bool WriteConfigString(SettingsScope scope, const wxString& key, const wxString& text, bool alternate)
 {
     wxFileConfig* config = GetScopeConfig(scope, alternate);
     if (!config)
@@ -263,12 +277,12 @@ bool WriteConfigString(int scope, const wxString& key, const wxString& text, boo
     return written;
 }
 
-bool WriteConfigInt(int scope, const wxString& key, int value, bool alternate)
+bool WriteConfigInt(SettingsScope scope, const wxString& key, int value, bool alternate)
 {
     return WriteConfigString(scope, key, FormatSettingNumber(value), alternate);
 }
 
-bool ReadConfigString(int scope, const wxString& key, wxString& text, const wxString& defaultText)
+bool ReadConfigString(SettingsScope scope, const wxString& key, wxString& text, const wxString& defaultText)
 {
     wxFileConfig* config = GetScopeConfig(scope);
     wxString value;
@@ -282,7 +296,7 @@ bool ReadConfigString(int scope, const wxString& key, wxString& text, const wxSt
     return found;
 }
 
-bool ReadConfigInt(int scope, const wxString& key, int& value)
+bool ReadConfigInt(SettingsScope scope, const wxString& key, int& value)
 {
     wxString text;
     if (!ReadConfigString(scope, key, text))

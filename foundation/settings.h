@@ -34,20 +34,30 @@ wxString GetConfigFilePath(const wxString& name);
 // root, or at the group path for scope 2 (which is then also the toolkit's
 // global configuration). Null for an unknown scope or when the object
 // cannot be made.
-wxFileConfig* GetScopeConfig(int scope, bool alternate = false);
+wxFileConfig* GetScopeConfig(SettingsScope scope, bool alternate = false);
 // Deletes the cached object of the scope (writing its file) and puts the
 // toolkit's global configuration back.
-void ReleaseScopeConfig(int scope, bool alternate = false);
+void ReleaseScopeConfig(SettingsScope scope, bool alternate = false);
 wxFileConfig* GetCommonConfig();
 void FlushCommonConfig();
 
+// What the store asks of the application framework above it. The
+// framework installs these when it starts; until then (and after a null
+// is installed) the defaults answer: no product, no OEM brand.
+// Answers the product's configuration name; installed by the framework.
+using ProductConfigNameHook = wxString (*)();
+void SetProductConfigNameHook(ProductConfigNameHook hook);   // null restores the default ("no product")
+// Answers the application's OEM brand name; installed by the framework.
+using OemNameHook = wxString (*)();
+void SetOemNameHook(OemNameHook hook);   // null restores the default (no OEM brand)
+
 // A new, uncached object of the product's own file, named by the product
-// registry; the caller uses and deletes it.
+// configuration name; the caller uses and deletes it.
 wxFileConfig* GetAppConfig();
 
 // The name under which the running product keeps its settings: the
-// registry's name for the product, or the toolkit's application name when
-// the program is no registered product.
+// installed hook's name for the product, or the toolkit's application name
+// when it answers none (the program is no registered product).
 wxString GetProductConfigName();
 // Whether scope 1 is in use (the application names an OEM brand).
 bool UsesAppScope();
@@ -57,11 +67,11 @@ bool UsesAppScope();
 // key exists. A missing key leaves the text unchanged, or gives a non-empty
 // default; a number that does not parse reads as 0. Numbers are written
 // and read without regard to the locale.
-bool WriteConfigString(int scope, const wxString& key, const wxString& text, bool alternate = false);
-bool WriteConfigInt(int scope, const wxString& key, int value, bool alternate = false);
-bool ReadConfigString(int scope, const wxString& key, wxString& text,
+bool WriteConfigString(SettingsScope scope, const wxString& key, const wxString& text, bool alternate = false);
+bool WriteConfigInt(SettingsScope scope, const wxString& key, int value, bool alternate = false);
+bool ReadConfigString(SettingsScope scope, const wxString& key, wxString& text,
                       const wxString& defaultText = wxString());
-bool ReadConfigInt(int scope, const wxString& key, int& value);
+bool ReadConfigInt(SettingsScope scope, const wxString& key, int& value);
 
 bool WriteSettingString(const wxString& key, const wxString& text);
 bool ReadSettingString(const wxString& key, wxString& text, const wxString& defaultText = wxString());
@@ -72,8 +82,8 @@ bool ReadSettingInt(const wxString& key, int& value);
 // An index outside the table is ignored by writes and makes reads false.
 class AppSettings {
 public:
-    // An empty product configuration name is taken from the product
-    // registry. The name and the group path are process-wide.
+    // An empty product configuration name is taken from
+    // GetProductConfigName. The name and the group path are process-wide.
     AppSettings(const char* const* keys, int keyCount, const wxString& productConfigName,
                 const wxString& groupPath);
     ~AppSettings();

@@ -1,14 +1,19 @@
 #!/bin/sh
-# Builds everything and runs every test: the normal tree (build/), with the
-# GUI tests under a virtual display, then a tree with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/) running the non-GUI tests.
+# Checks the layers, builds everything and runs every test: the normal tree
+# (build/), with the GUI tests under a virtual display, then a tree with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) running the
+# non-GUI tests.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DAMP_SANITIZE=ON -DAMP_BUILD_BENCH=OFF
+# Calls go down the layers only; checked before anything is built.
+scripts/check-layers.sh
+
+# Both trees keep the zero-warning state: a warning fails the build.
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMP_WERROR=ON
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DAMP_SANITIZE=ON -DAMP_BUILD_BENCH=OFF -DAMP_WERROR=ON
 
 JOBS=$(nproc 2>/dev/null || echo 4)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
