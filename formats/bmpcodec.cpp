@@ -464,6 +464,7 @@ bool BmpDecoder::ReadHeader(ReadMode mode)
         m_format = PixelFormat(HasAlphaBytes() ? kPixelFormatArgb32 : kPixelFormatRgb32);
 
     SetImageInfo(m_width, m_height, m_format, horizontalDpi, verticalDpi);
+    MarkStraightAlpha();
     if (Palette* palette = m_imageInfo->GetPalette()) {
         // Entries the file does not give are opaque black; the fourth byte
         // of an entry is its alpha.

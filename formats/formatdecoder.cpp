@@ -51,7 +51,7 @@ bool FormatDecoder::Open()
         // The row buffer is sized from header values; ScanLine refuses rows
         // it cannot address or allocate.
         m_rowBuffer = new ScanLine;
-        ok = m_rowBuffer->CreateFor(*m_imageInfo) && m_rowBuffer->GetDataConst();
+        ok = (m_rowBuffer->CreateFor(*m_imageInfo) && m_rowBuffer->GetDataConst()) || ReportOutOfMemory();
     }
     if (ok) {
         m_state = kStateReady;
@@ -117,8 +117,12 @@ void FormatDecoder::SetImageInfo(int32_t width, int32_t height, const PixelForma
     if (!m_imageInfo)
         m_imageInfo = new ImageInfo;
     m_imageInfo->Set(width, height, format, horizontalDpi, verticalDpi);
-    if (m_imageInfo->GetAlphaCode() == ImageInfo::kAlphaUnknown && format.IsValid() && format.HasAlpha())
-        m_imageInfo->SetAlphaCode(ImageInfo::kAlphaAssociated);
+}
+
+void FormatDecoder::MarkStraightAlpha()
+{
+    if (m_imageInfo && m_imageInfo->GetPixelFormat().IsValid() && m_imageInfo->GetPixelFormat().HasAlpha())
+        m_imageInfo->SetAlphaCode(ImageInfo::kAlphaUnassociated);
 }
 
 bool FormatDecoder::CheckImageDimensions(int64_t width, int64_t height)

@@ -75,10 +75,13 @@ public:
     void SetRowConverter(RowConverter* converter) { m_rowConverter = converter; }
     RowConverter* GetRowConverter() const { return m_rowConverter; }
 
-    // Used by readers inside ReadHeader. A format with alpha sets the alpha
-    // code to associated while it is still unknown.
+    // Used by readers inside ReadHeader. The alpha code stays as the reader
+    // set it: unknown unless the file or its format says what alpha means.
     void SetImageInfo(int32_t width, int32_t height, const PixelFormat& format, double horizontalDpi,
                       double verticalDpi);
+    // For formats whose alpha is straight (not premultiplied): marks an
+    // image whose pixel format has alpha as unassociated.
+    void MarkStraightAlpha();
 
     // Used by readers before they allocate for the size a header declares.
     // False, with the reason reported as an error, for a dimension above the

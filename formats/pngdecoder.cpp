@@ -285,6 +285,8 @@ bool PngDecoder::Describe(const Facts& facts, PixelFormatIndex& format, unsigned
     }
     SetImageInfo(static_cast<int32_t>(facts.width), static_cast<int32_t>(facts.height), PixelFormat(format),
                  horizontalDpi, verticalDpi);
+    // PNG alpha is straight.
+    MarkStraightAlpha();
     // Kept only when its colour space fits the pixel format.
     if (facts.iccData && facts.iccSize > 0)
         m_imageInfo->SetIccProfile(facts.iccData, facts.iccSize, facts.iccName ? facts.iccName : "");
