@@ -687,7 +687,7 @@ TEST_F(JpgBadInputTest, LibraryWarningsAreCodecWarnings)
 TEST_F(JpgBadInputTest, LargeUniformImagesOpen)
 {
     const std::string path = MakeWithImageMagick("uniform.jpg", "-size 6000x4000 xc:'#7090b0' -quality 90");
-    const Decoded uniform = ReadJpeg(path, PixelFormat(19), 8);
+    const Decoded uniform = ReadJpeg(path, PixelFormat(kPixelFormatBgr24), 8);
     ASSERT_TRUE(uniform.opened) << uniform.message;
     EXPECT_EQ(uniform.width, 6000);
     EXPECT_EQ(uniform.rowsRead, 8);

@@ -206,10 +206,10 @@ TEST(PngReader, PalettesAndColourKeysExpandToAlpha)
         // be dropped, the colour shown opaque.)
         {"gray with tRNS", kSignature + Ihdr(3, 1, 8, 0) + Chunk("tRNS", std::string("\x00\x05", 2)) +
                                Idat("\x05\x06\x07", 3) + Iend(),
-         12, std::string("\x05\x00\x06\xff\x07\xff", 6)},
+         kPixelFormatGrayAlpha8, std::string("\x05\x00\x06\xff\x07\xff", 6)},
         {"RGB with tRNS", kSignature + Ihdr(2, 1, 8, 2) + Chunk("tRNS", std::string("\x00\x01\x00\x02\x00\x03", 6)) +
                               Idat("\x01\x02\x03\x01\x02\x04", 6) + Iend(),
-         22, std::string("\x03\x02\x01\x00\x04\x02\x01\xff", 8)},
+         kPixelFormatArgb32, std::string("\x03\x02\x01\x00\x04\x02\x01\xff", 8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,13 +241,13 @@ TEST(PngReader, TransparentColoursMatchImageMagick)
                                 Idat(std::string("\x1b\x00\xf6\x80", 4), 2) + Iend();
     const Case cases[] = {
         {"gray, 8 bits", "-size 5x4 xc:gray50" + points + "-define png:color-type=0 -define png:bit-depth=8 PNG:", "",
-         0, 12},
+         0, kPixelFormatGrayAlpha8},
         {"gray, 16 bits", "-size 5x4 xc:gray50" + points + "-define png:color-type=0 -define png:bit-depth=16 PNG:",
-         "", 0, 13},
-        {"gray, 2 bits", "", twoBits, 0, 12},
+         "", 0, kPixelFormatGrayAlpha16},
+        {"gray, 2 bits", "", twoBits, 0, kPixelFormatGrayAlpha8},
         {"RGB, 8 bits", "-size 5x4 xc:'#336699'" + colours + "-define png:color-type=2 -define png:bit-depth=8 PNG:",
-         "", 2, 22},
-        {"RGB, 16 bits", "-size 5x4 xc:'#336699'" + colours + "-define png:color-type=2 PNG48:", "", 2, 27},
+         "", 2, kPixelFormatArgb32},
+        {"RGB, 16 bits", "-size 5x4 xc:'#336699'" + colours + "-define png:color-type=2 PNG48:", "", 2, kPixelFormatArgb64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

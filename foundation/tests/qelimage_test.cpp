@@ -49,14 +49,14 @@ TEST(QelImageRows, RowsThatCannotHoldTheirPixelsAreRefused)
         bool usable;
     };
     const Case cases[] = {
-        {"one byte short", 4, PixelFormat(21), 15, false},
-        {"exactly the pixels", 4, PixelFormat(21), 16, true},
-        {"bottom-up, one byte short", 4, PixelFormat(21), -15, false},
-        {"bottom-up, exactly the pixels", 4, PixelFormat(21), -16, true},
-        {"packed, one byte short", 9, PixelFormat(7), 1, false},
-        {"packed, whole bytes", 9, PixelFormat(7), 2, true},
-        {"computed row beyond an int", 0x20000000, PixelFormat(21), 0, false},
-        {"computed row just within an int", 0x1FFFFFFF, PixelFormat(21), 0, true},
+        {"one byte short", 4, PixelFormat(kPixelFormatRgb32), 15, false},
+        {"exactly the pixels", 4, PixelFormat(kPixelFormatRgb32), 16, true},
+        {"bottom-up, one byte short", 4, PixelFormat(kPixelFormatRgb32), -15, false},
+        {"bottom-up, exactly the pixels", 4, PixelFormat(kPixelFormatRgb32), -16, true},
+        {"packed, one byte short", 9, PixelFormat(kPixelFormatGray1), 1, false},
+        {"packed, whole bytes", 9, PixelFormat(kPixelFormatGray1), 2, true},
+        {"computed row beyond an int", 0x20000000, PixelFormat(kPixelFormatRgb32), 0, false},
+        {"computed row just within an int", 0x1FFFFFFF, PixelFormat(kPixelFormatRgb32), 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -73,13 +73,13 @@ TEST(QelImageRows, RowsThatCannotHoldTheirPixelsAreRefused)
         }
         // Creating allocates; the usable shapes of a gigabyte are not tried.
         if (!c.usable || static_cast<int64_t>(c.width) * 2 < 1000) {
-            QelImage created(8, 8, PixelFormat(10));
+            QelImage created(8, 8, PixelFormat(kPixelFormatGray8));
             EXPECT_EQ(created.Create(c.width, 2, c.format, c.bytesPerRow), c.usable);
             EXPECT_EQ(created.IsEmpty(), !c.usable);
             EXPECT_EQ(created.IsOwner(), c.usable);
         }
     }
-    EXPECT_EQ(QelImage::New(4, 2, PixelFormat(21), 12), nullptr);
+    EXPECT_EQ(QelImage::New(4, 2, PixelFormat(kPixelFormatRgb32), 12), nullptr);
 }
 
 TEST(QelImageCreate, OwnsItsBlockAndStartsBottomUpRowsAtTheEnd)

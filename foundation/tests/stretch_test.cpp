@@ -255,10 +255,10 @@ TEST(StretchRectNearest, SamplesOutsideTheSourceTakeTheNearestEdgePixel)
 
     // Through StretchRect: enlarging a rectangle that starts left of the
     // image leaves no pixel of the destination as it was.
-    TightImage small(2, 1, PixelFormat(21));
+    TightImage small(2, 1, PixelFormat(kPixelFormatRgb32));
     small->SetPixelValue(0, 0, 0xFF102030);
     small->SetPixelValue(1, 0, 0xFF405060);
-    TightImage wide(6, 2, PixelFormat(21), 0xEE);
+    TightImage wide(6, 2, PixelFormat(kPixelFormatRgb32), 0xEE);
     small->StretchRect(DoubleRect(-1, 0, 3, 1), *wide, 0, 0, 6, 2, 0);
     const uint32_t expected[6] = {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030, 0xFF405060, 0xFF405060};
     for (int y = 0; y < 2; ++y)
