@@ -39,7 +39,10 @@ constexpr int64_t kMillisecondsPerSecond = 1000;
 constexpr int64_t kSecondsPerMinute = 60;
 constexpr int64_t kSecondsPerHour = 3600;
 
-volatile sig_atomic_t g_stopSignal = 0;
+// Set by a handler on whichever thread takes the signal, read by the
+// waiting thread: a lock-free atomic, safe in a handler and between threads.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the stop signal must be safe in a signal handler");
 
 void OnStopSignal(int signalNumber)
 {
