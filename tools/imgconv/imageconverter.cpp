@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/partfile.h"
 #include "formats/choosepixelformat.h"
 #include "formats/codecmessages.h"
 #include "formats/codecregistry.h"
@@ -89,7 +90,9 @@ private:
     QelFile* m_input = nullptr;
     FormatDecoder* m_decoder = nullptr;
     FormatEncoder* m_encoder = nullptr;
-    bool m_bPartCreated = false;
+    // Created new beside the output (a free name when "<output>.part" is
+    // someone else's); only this one is ever removed.
+    PartFile m_part;
     bool m_bFinished = false;
 };
 
@@ -165,10 +168,10 @@ bool Conversion::OpenOutput()
     info.CopyExtras(source);
 
     errno = 0;
-    QelFile* part = m_fileSys->OpenCreate(m_partPath, FourCharCode("8BIM"), codec->GetTypeCode());
+    QelFile* part = m_part.Create(*m_fileSys, m_outputPath, FourCharCode("8BIM"), codec->GetTypeCode()).release();
     if (!part)
         return FailWriting(SystemErrorText(errno));
-    m_bPartCreated = true;
+    m_partPath = m_part.GetPath();
     // The writer owns the stream from here on, also when it fails.
     Writing();
     if (!m_encoder->Open(part, info, 1.0, 1.0))
@@ -234,13 +237,10 @@ bool Conversion::CopyRowsBottomUp()
 
 bool Conversion::PlaceOutput()
 {
+    // One rename replaces an existing output: it is never removed first.
     errno = 0;
-    if (m_fileSys->FileExists(m_outputPath) && !m_fileSys->RemoveFile(m_outputPath))
-        return FailWriting("the file there cannot be replaced: " + SystemErrorText(errno));
-    errno = 0;
-    if (!m_fileSys->RenameFile(m_partPath, m_outputPath))
+    if (!m_part.MoveTo(*m_fileSys, m_outputPath))
         return FailWriting(SystemErrorText(errno));
-    m_bPartCreated = false;
     return true;
 }
 
@@ -283,8 +283,8 @@ void Conversion::Finish(bool succeeded)
         m_input->Close();
         m_input = nullptr;
     }
-    if (!succeeded && m_bPartCreated && m_fileSys->FileExists(m_partPath))
-        m_fileSys->RemoveFile(m_partPath);
+    if (!succeeded)
+        m_part.Remove(*m_fileSys);
     DeleteFileSys(&m_fileSys);
 }
 
@@ -350,18 +350,9 @@ void AppendFormats(string& text, bool writable)
 
 } // namespace
 
-string BuildHelpText()
+string BuildFormatsText()
 {
-    string text = kImgconvUsage;
-    text += "\n"
-            "Converts the image file IN into OUT. The format of IN is found from its\n"
-            "content, the format of OUT from its extension. Exits 0 on success, 1 when\n"
-            "the conversion fails, 2 on wrong arguments.\n"
-            "\n"
-            "Options:\n"
-            "  -h, --help  show this text and exit\n"
-            "\n"
-            "Formats read:\n";
+    string text = "Formats read:\n";
     AppendFormats(text, false);
     text += "\nFormats written:\n";
     AppendFormats(text, true);

@@ -22,7 +22,7 @@ prefixed() {
 
 "$prog" >/dev/null 2>"$dir/err"
 [ $? -eq 2 ] || fail "no arguments: exit code"
-grep -qx "usage: imgconv IN OUT" "$dir/err" || fail "no arguments: usage text"
+grep -qx "usage: imgconv IN OUT \[options\]" "$dir/err" || fail "no arguments: usage text"
 
 "$prog" --frobnicate a b >/dev/null 2>"$dir/err"
 [ $? -eq 2 ] || fail "unknown option: exit code"
@@ -31,7 +31,7 @@ grep -qxF "imgconv: unknown option '--frobnicate'" "$dir/err" || fail "unknown o
 # The help: usage, options, the formats read and those written.
 "$prog" --help >"$dir/out" 2>"$dir/err"
 [ $? -eq 0 ] || fail "help: exit code"
-grep -qx "usage: imgconv IN OUT" "$dir/out" || fail "help: usage"
+grep -qx "usage: imgconv IN OUT \[options\]" "$dir/out" || fail "help: usage"
 grep -q -- "--help" "$dir/out" || fail "help: options"
 sed -n '/^Formats read:/,/^$/p' "$dir/out" >"$dir/read"
 sed -n '/^Formats written:/,$p' "$dir/out" >"$dir/written"
@@ -82,5 +82,35 @@ head -c $((size / 2)) "$dir/photo.jpg" >"$dir/cut.jpg"
 grep -qxF "imgconv: warning: '$dir/cut.jpg': File truncated" "$dir/err" || fail "truncated jpeg: warning"
 prefixed || fail "truncated jpeg: prefix"
 [ -s "$dir/cut.png" ] || fail "truncated jpeg: no output"
+
+# The resize methods, one line each: key, name and built-in presets.
+"$prog" --methods >"$dir/methods" 2>"$dir/err" || fail "--methods: exit code"
+[ "$(wc -l <"$dir/methods")" -eq 11 ] || fail "--methods: line count"
+awk -F '\t' 'NF != 3 { exit 1 }' "$dir/methods" || fail "--methods: fields"
+head -n 1 "$dir/methods" | grep -q "^lattixxl	Lattix XL	" || fail "--methods: first method"
+"$prog" --help >"$dir/help" 2>"$dir/err" || fail "--help: exit code"
+grep -q -- "--threads" "$dir/help" || fail "--help: options"
+
+# Options that cannot be read: one line that names them, exit code 2.
+/usr/bin/convert -size 16x12 gradient:red-blue "png:$dir/in.png" || fail "no ImageMagick"
+"$prog" "$dir/in.png" "$dir/out.png" -w abc 2>"$dir/err"
+[ $? -eq 2 ] || fail "bad width: exit code"
+grep -q "^imgconv: .*abc.*-w" "$dir/err" || fail "bad width: message"
+"$prog" "$dir/in.png" "$dir/out.png" --threads 0 -w 50% 2>"$dir/err"
+[ $? -eq 2 ] || fail "bad thread count: exit code"
+
+# A resize either writes the whole output or leaves the old one as it was,
+# with no part file, and says why.
+printf 'old' >"$dir/out.png"
+"$prog" "$dir/in.png" "$dir/out.png" -w 200% -h 200% -m lanczos --threads 2 2>"$dir/err"
+status=$?
+[ ! -e "$dir/out.png.part" ] || fail "resize: part file left"
+if [ $status -eq 0 ]; then
+    [ "$(/usr/bin/identify -format '%wx%h' "$dir/out.png")" = "32x24" ] || fail "resize: output size"
+else
+    [ $status -eq 1 ] || fail "resize: exit code $status"
+    [ "$(cat "$dir/out.png")" = "old" ] || fail "resize: old output changed"
+    grep -q "^imgconv: " "$dir/err" || fail "resize: message"
+fi
 
 echo "imgconv command line: ok"

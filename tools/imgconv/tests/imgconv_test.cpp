@@ -10,6 +10,7 @@
 #include "formats/tests/codectesting.h"
 #include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
+#include "tools/imgconv/resizeoptions.h"
 #include "tools/imgconv/imageconverter.h"
 #include "tools/imgconv/registercodecs.h"
 #include "tools/imgconv/tests/realcodecstest.h"
@@ -224,13 +225,13 @@ TEST_F(ImgconvRealFilesTest, ReadOnlyFormatsAndTruncatedFilesAreSaidSo)
 // those they write, with their extensions, and the options.
 TEST_F(ImgconvRealFilesTest, HelpListsTheFormatsReadAndWritten)
 {
-    const std::string help = BuildHelpText().c_str();
+    const std::string help = BuildImgconvHelp();
     const size_t read = help.find("Formats read:\n");
     const size_t written = help.find("Formats written:\n");
     ASSERT_NE(read, std::string::npos);
     ASSERT_NE(written, std::string::npos);
     ASSERT_LT(read, written);
-    EXPECT_EQ(help.rfind("usage: imgconv IN OUT\n", 0), 0u);
+    EXPECT_EQ(help.rfind("usage: imgconv IN OUT [options]\n", 0), 0u);
     EXPECT_NE(help.find("--help"), std::string::npos);
     const std::string reads = help.substr(read, written - read);
     const std::string writes = help.substr(written);
