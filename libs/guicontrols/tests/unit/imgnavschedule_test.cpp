@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "libs/guicontrols/tests/imgnavtestsupport.h"
+#include "libs/guicontrols/tests/unit/imgnavtestsupport.h"
 
 namespace {
 

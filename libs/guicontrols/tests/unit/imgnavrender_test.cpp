@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "libs/guicontrols/imgnavchecker.h"
-#include "libs/guicontrols/tests/imgnavtestsupport.h"
+#include "libs/guicontrols/tests/unit/imgnavtestsupport.h"
 
 namespace {
 
