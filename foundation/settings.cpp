@@ -11,9 +11,6 @@
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
-#include "libs/wxkt/src/app/apphooks.h"
-#include "libs/wxkt/src/product/productregistry.h"
-
 namespace {
 
 constexpr int kScopeCount = 4;
@@ -24,6 +21,8 @@ wxFileConfig* g_cache[2][kScopeCount] = {};
 // The toolkit's global configuration from before scope 2 replaced it.
 wxConfigBase* g_savedGlobal = nullptr;
 bool g_prepared = false;
+ProductConfigNameHook g_productConfigNameHook = nullptr;
+OemNameHook g_oemNameHook = nullptr;
 
 wxString& ProductConfigNameSetting()
 {
@@ -45,7 +44,6 @@ void PrepareStore()
     for (auto& cache : g_cache)
         for (wxFileConfig*& slot : cache)
             slot = nullptr;
-    InitProductRegistry();
 }
 
 // Files go where a Linux desktop user expects them: under the XDG
@@ -91,13 +89,19 @@ wxString ToolkitAppName()
     return app ? app->GetAppName() : wxString();
 }
 
+// The OEM brand name that the framework's hook answers; empty without one.
+wxString OemName()
+{
+    return g_oemNameHook ? g_oemNameHook() : wxString();
+}
+
 wxString ScopeName(int scope)
 {
     switch (scope) {
     case kScopeCommon:
         return "Common";
     case kScopeApp:
-        return GetAppOemName();
+        return OemName();
     case kScopeProduct:
     case kScopeProductRoot: {
         const wxString& name = ProductConfigNameSetting();
@@ -228,16 +232,26 @@ void FlushCommonConfig()
     ReleaseScopeConfig(kScopeCommon);
 }
 
+void SetProductConfigNameHook(ProductConfigNameHook hook)
+{
+    g_productConfigNameHook = hook;
+}
+
+void SetOemNameHook(OemNameHook hook)
+{
+    g_oemNameHook = hook;
+}
+
 wxString GetProductConfigName()
 {
-    InitProductRegistry();
-    if (const ktProduct* product = FindProduct(GetAppProductId())) {
-        const wxString name = product->GetConfigName();
+    if (g_productConfigNameHook) {
+        const wxString name = g_productConfigNameHook();
         if (!name.empty())
             return name;
     }
     return ToolkitAppName();
 }
+
 
 wxFileConfig* GetAppConfig()
 {
@@ -246,7 +260,7 @@ wxFileConfig* GetAppConfig()
 
 bool UsesAppScope()
 {
-    return !GetAppOemName().empty();
+    return !OemName().empty();
 }
 
 bool WriteConfigString(int scope, const wxString& key, const wxString& text, bool alternate)

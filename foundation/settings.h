@@ -41,13 +41,23 @@ void ReleaseScopeConfig(int scope, bool alternate = false);
 wxFileConfig* GetCommonConfig();
 void FlushCommonConfig();
 
+// What the store asks of the application framework above it. The
+// framework installs these when it starts; until then (and after a null
+// is installed) the defaults answer: no product, no OEM brand.
+// Answers the product's configuration name; installed by the framework.
+using ProductConfigNameHook = wxString (*)();
+void SetProductConfigNameHook(ProductConfigNameHook hook);   // null restores the default ("no product")
+// Answers the application's OEM brand name; installed by the framework.
+using OemNameHook = wxString (*)();
+void SetOemNameHook(OemNameHook hook);   // null restores the default (no OEM brand)
+
 // A new, uncached object of the product's own file, named by the product
-// registry; the caller uses and deletes it.
+// configuration name; the caller uses and deletes it.
 wxFileConfig* GetAppConfig();
 
 // The name under which the running product keeps its settings: the
-// registry's name for the product, or the toolkit's application name when
-// the program is no registered product.
+// installed hook's name for the product, or the toolkit's application name
+// when it answers none (the program is no registered product).
 wxString GetProductConfigName();
 // Whether scope 1 is in use (the application names an OEM brand).
 bool UsesAppScope();
@@ -72,8 +82,8 @@ bool ReadSettingInt(const wxString& key, int& value);
 // An index outside the table is ignored by writes and makes reads false.
 class AppSettings {
 public:
-    // An empty product configuration name is taken from the product
-    // registry. The name and the group path are process-wide.
+    // An empty product configuration name is taken from
+    // GetProductConfigName. The name and the group path are process-wide.
     AppSettings(const char* const* keys, int keyCount, const wxString& productConfigName,
                 const wxString& groupPath);
     ~AppSettings();

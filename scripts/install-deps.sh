@@ -27,6 +27,8 @@ exiv2
 libtiff-tools
 liblcms2-utils
 locales
+ocl-icd-libopencl1
+pocl-opencl-icd
 "
 
 missing=""

@@ -1,11 +1,15 @@
 #!/bin/sh
-# Builds everything and runs every test: the normal tree (build/), with the
-# GUI tests under a virtual display, then a tree with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/) running the non-GUI tests.
+# Checks the layers, builds everything and runs every test: the normal tree
+# (build/), with the GUI tests under a virtual display, then a tree with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) running the
+# non-GUI tests.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
+
+# Calls go down the layers only; checked before anything is built.
+scripts/check-layers.sh
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DAMP_SANITIZE=ON -DAMP_BUILD_BENCH=OFF

@@ -11,7 +11,6 @@
 #include "foundation/settings.h"
 #include "foundation/tests/tempfolder.h"
 #include "foundation/tests/support/testhome.h"
-#include "libs/wxkt/src/app/apphooks.h"
 
 namespace {
 
@@ -31,24 +30,24 @@ protected:
     {
         FlushCommonConfig();
         ClearTestConfigDir();
-        SetAppHooks(AppHooks());
+        SetProductConfigNameHook(nullptr);
+        SetOemNameHook(nullptr);
         UseProduct("Test Product", "");
     }
     void TearDown() override
     {
         FlushCommonConfig();
-        SetAppHooks(AppHooks());
+        SetProductConfigNameHook(nullptr);
+        SetOemNameHook(nullptr);
     }
 
     static void UseProduct(const wxString& name, const wxString& group)
     {
         AppSettings settings(nullptr, 0, name, group);
     }
-    static void UseOemBrand(wxString (*oemName)())
+    static void UseOemBrand(OemNameHook oemName)
     {
-        AppHooks hooks;
-        hooks.oemName = oemName;
-        SetAppHooks(hooks);
+        SetOemNameHook(oemName);
     }
 };
 
@@ -253,17 +252,18 @@ TEST_F(SettingsTest, AppSettingsKeysByIndex)
     EXPECT_EQ(ReadBytes(ConfigFile("Test Product")).find("=x"), std::string::npos);
 }
 
-TEST_F(SettingsTest, ProductNameComesFromTheRegistry)
+TEST_F(SettingsTest, ProductNameComesFromTheFrameworksHook)
 {
     // No product: the toolkit's application name.
     EXPECT_EQ(GetProductConfigName(), wxAppConsole::GetInstance()->GetAppName());
     UseProduct("", "");
     ASSERT_TRUE(WriteSettingString("Key", "value"));
     EXPECT_TRUE(Exists(ConfigFile(std::string(wxAppConsole::GetInstance()->GetAppName().utf8_str()))));
+    // A hook that knows no product answers as no hook does.
+    SetProductConfigNameHook([] { return wxString(); });
+    EXPECT_EQ(GetProductConfigName(), wxAppConsole::GetInstance()->GetAppName());
 
-    AppHooks hooks;
-    hooks.productId = [] { return 10; };
-    SetAppHooks(hooks);
+    SetProductConfigNameHook([] { return wxString("Ampliora 6"); });
     EXPECT_EQ(GetProductConfigName(), "Ampliora 6");
     UseProduct("", "");
     ASSERT_TRUE(WriteSettingString("Key", "value"));

@@ -21,6 +21,8 @@ struct AppHooks {
 };
 
 // Replaces the installed hooks; a null member answers with its default.
+// Also installs the settings store's hooks, so that the store names its
+// files after the product and the OEM brand these hooks answer.
 void SetAppHooks(const AppHooks& hooks);
 const AppHooks& GetAppHooks();
 

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The folder under <prefix>/share of an installed copy.
+constexpr const char* kExecutableFolderName = "ampliora";
+
 // The products whose copies may carry an "Oem" file: the releases of this
 // program.
 bool ReadsOemFile(int productId)
@@ -45,17 +48,21 @@ wxString ExecutableFromLoadedImages()
 
 } // namespace
 
+wxString MakePlatformString(int gtkMajor, int gtkMinor)
+{
+    return wxString::Format("gtk%d.%d-64", gtkMajor, gtkMinor);
+}
+
 wxString GetPlatformString()
 {
-    int major = 0;
-    int minor = 0;
-    const wxOperatingSystemId system = wxGetOsVersion(&major, &minor);
-    wxString version;
-    if (system & wxOS_MAC)
-        version = wxString::Format("%d.%d%s", major, minor, "i");
-    else
-        version = "XYZ0.0";
-    return "cocoa" + version + "-64";
+    // The version of the library loaded into the process, which is what the
+    // program runs with, not the one it was built against.
+    using VersionQuery = unsigned (*)();
+    const auto major = reinterpret_cast<VersionQuery>(dlsym(RTLD_DEFAULT, "gtk_get_major_version"));
+    const auto minor = reinterpret_cast<VersionQuery>(dlsym(RTLD_DEFAULT, "gtk_get_minor_version"));
+    if (!major || !minor)
+        return MakePlatformString(0, 0);
+    return MakePlatformString(static_cast<int>(major()), static_cast<int>(minor()));
 }
 
 wxString GetApplicationPath()
@@ -66,18 +73,42 @@ wxString GetApplicationPath()
     return path;
 }
 
+wxArrayString GetResourcesDirCandidates(const wxString& executablePath, const wxString& overrideDir)
+{
+    wxArrayString candidates;
+    if (!overrideDir.empty())
+        candidates.Add(wxFileName::DirName(overrideDir).GetPath());
+    if (executablePath.empty())
+        return candidates;
+    const wxFileName executable(executablePath);
+#if defined(AMP_BINARY_DIR) && defined(AMP_SOURCE_DIR)
+    const wxFileName buildTree = wxFileName::DirName(AMP_BINARY_DIR);
+    const wxString buildPath = buildTree.GetPath(wxPATH_GET_SEPARATOR);
+    if (executable.GetPath(wxPATH_GET_SEPARATOR).StartsWith(buildPath)) {
+        wxFileName sourceResources = wxFileName::DirName(AMP_SOURCE_DIR);
+        sourceResources.AppendDir("resources");
+        candidates.Add(sourceResources.GetPath());
+    }
+#endif
+    wxFileName prefix = wxFileName::DirName(executable.GetPath());
+    if (prefix.GetDirCount() > 0) {
+        prefix.RemoveLastDir();
+        prefix.AppendDir("share");
+        prefix.AppendDir(kExecutableFolderName);
+        candidates.Add(prefix.GetPath());
+    }
+    return candidates;
+}
+
 wxString GetProductResourcesDir(int productId)
 {
     if (productId == kRunningProduct) {
-        const wxString executable = GetApplicationPath();
-        if (executable.empty())
-            return wxString();
-        wxFileName folder = wxFileName(executable);
-        folder.SetFullName(wxString());
-        if (folder.GetDirCount() > 0)
-            folder.RemoveLastDir();
-        folder.AppendDir("Resources");
-        return folder.GetPath();
+        wxString overrideDir;
+        wxGetEnv(kResourcesDirVariable, &overrideDir);
+        for (const wxString& candidate : GetResourcesDirCandidates(GetApplicationPath(), overrideDir))
+            if (wxFileName::DirExists(candidate))
+                return candidate;
+        return wxString();
     }
     const wxString installDir = GetProductInstallDir(productId);
     if (installDir.empty())

@@ -1,6 +1,6 @@
 #include "libs/wxkt/src/app/gui/openurl.h"
 
-#include <wx/utils.h>
+#include "libs/wxkt/src/app/launcher.h"
 
 wxString MakeBrowserUrl(const wxString& text)
 {
@@ -9,7 +9,12 @@ wxString MakeBrowserUrl(const wxString& text)
     return url;
 }
 
+std::vector<wxString> OpenUrlArguments(const wxString& text)
+{
+    return {"xdg-open", MakeBrowserUrl(text)};
+}
+
 bool OpenURL(const wxString& text)
 {
-    return wxLaunchDefaultBrowser(MakeBrowserUrl(text));
+    return GetLauncher().Launch(OpenUrlArguments(text));
 }
