@@ -338,7 +338,7 @@ void PreviewWindow::DrawSplitBars(QelImage& canvas)
 void PreviewWindow::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    QelImage canvas(PixelFormat(kNavDisplayFormat));
+    QelImage canvas{PixelFormat(kNavDisplayFormat)};
     Compose(canvas);
     if (canvas.IsEmpty())
         return;
