@@ -3,6 +3,7 @@
 // windows compose.
 #include <gtest/gtest.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/config.h>
@@ -17,6 +18,8 @@
 #include "libs/guicontrols/imgnavchecker.h"
 #include "libs/guicontrols/messagedialog.h"
 #include "libs/guicontrols/navigatorlayout.h"
+#include "libs/guicontrols/navigatortoolwindow.h"
+#include "libs/guicontrols/togglebutton.h"
 #include "libs/guicontrols/navigatorwindows.h"
 #include "libs/guicontrols/qelimagedraw.h"
 #include "libs/guicontrols/selectionrectview.h"
@@ -211,18 +214,32 @@ TEST(ImageNavigatorControl, ImageDrawingConvertsOnlyWhatIsNeeded)
     EXPECT_EQ(converted.GetBlue(0, 0), 0x56);
 }
 
-TEST(ImageNavigatorControl, Screenshot)
+TEST(ImageNavigatorControl, ScreenshotOfTwoPanesWithASelection)
 {
     NavigatorFrame f;
     f.SetPicture(400, 300, 800, 600);
-    f.nav->SetPaneGrid(1, 1, 2);
-    f.nav->UpdateView(true);
+    knToolWindow* tools = f.nav->GetToolWindow();
+    // The split toggle, as a user would choose it; each pane renders with
+    // its own method (tint).
+    ClickAt(tools->GetSplitToggle(kSplitImage), wxPoint(8, 8));
+    ASSERT_TRUE(PumpUntil([&f] { return f.nav->GetSplitsPerWindow() == 2; }));
     ASSERT_TRUE(f.RenderAll());
-    f.nav->StartSelection(false);
-    f.nav->SetSelection(ImageRect(FloatRect(150, 100, 60, 40)));
-    PumpFor(100);
+    ClickAt(tools->GetSelectionTool(), wxPoint(8, 8));
+    ASSERT_TRUE(PumpUntil([&f] { return f.nav->GetSelectionMode() == kSelectionTool; }));
+    f.nav->SetSelection(ImageRect(FloatRect(150, 100, 80, 50)));
+    f.nav->OnSelectionChanged();
+    PumpFor(150);
+    ParkPointer();
+    PumpFor(50);
+
     QelImage canvas;
     f.Preview()->Compose(canvas);
+    // Left of the split the first pane's tint, right of it the second's.
+    const int y = canvas.GetHeight() - 20;
+    const uint32_t left = Rgb(canvas, 30, y), right = Rgb(canvas, canvas.GetWidth() - 30, y);
+    EXPECT_GT(left >> 16, left & 0xFF);    // reddish
+    EXPECT_GT(right & 0xFF, right >> 16);  // bluish
+    EXPECT_TRUE(tools->GetCropButton()->IsEnabled());
     SaveCanvas(canvas, "navigator-two-panes-composed");
     GrabWindow(f.frame).SaveFile(ScreenshotPath("navigator-two-panes"), wxBITMAP_TYPE_PNG);
 }

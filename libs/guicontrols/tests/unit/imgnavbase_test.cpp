@@ -84,6 +84,8 @@ TEST(ImageNavigatorGeometry, ThumbnailFitNeverEnlargesAndCentres)
         {200, 150, 200, 150, IntRect(0, 0, 200, 150)},     // exactly the window
         {15000, 100, 149, 100, IntRect(0, 49, 149, 1)},    // a panorama keeps one row
         {100, 15000, 149, 100, IntRect(74, 0, 1, 100)},    // and a tall strip one column
+        // Products beyond 32 bits: 70000 x 70000 does not overflow.
+        {80000, 70000, 70000, 70000, IntRect(0, 4375, 70000, 61250)},
         {0, 50, 200, 200, IntRect(0, 0, 0, 0)},            // no image
         {100, 50, 0, 0, IntRect(0, 0, 0, 0)},              // no navigation window
     };

@@ -263,3 +263,23 @@ TEST_F(Schedule, DisplayImagesAreSizedBeforeThePassBegins)
     EXPECT_EQ(nav.displaySizeAtCreation.back(), IntRect(0, 0, 100, 100));
     ASSERT_TRUE(nav.WaitForStatus(kRenderFinished));
 }
+
+TEST_F(Schedule, NewRenderImagesWaitForThePassToStop)
+{
+    std::atomic<bool> running{false};
+    nav.work = [&](knNavSourceImage&, QelImage&, const IntPoint&, int64_t) {
+        running = true;
+        while (!nav.IsAbortRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    nav.RefreshPreview();
+    const int64_t start = GetMilliseconds();
+    while (!running && GetMilliseconds() - start < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(running);
+    // The pass writes the render images: replacing them stops it first.
+    nav.CreatePaneImages(PixelFormat(22));
+    EXPECT_EQ(nav.GetRenderStatus(), kRenderIdle);
+    EXPECT_EQ(nav.threadsDeleted, 1);
+    EXPECT_EQ(nav.GetRenderImage(0)->GetFormat(), PixelFormat(22));
+}
