@@ -1,11 +1,10 @@
 #include "libs/guicontrols/toolbitmap.h"
 
-#include <cstdint>
 #include <cstring>
 
-#include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/toolbar.h>
+
+#include "libs/wxkt/src/app/gui/embeddedimage.h"
 
 const wxColour kToolBackgroundColour(0xB0, 0xB0, 0xB0);
 const wxColour kToolMaskColour(255, 0, 255);
@@ -22,24 +21,6 @@ constexpr int kMixRange = kOpaqueAlpha - 1;
 unsigned char Mix(unsigned char pixel, unsigned char background, int weight)
 {
     return static_cast<unsigned char>((weight * pixel + (kMixRange - weight) * background) / kMixRange);
-}
-
-wxImage DecodeEmbeddedPng(const unsigned char* record)
-{
-    if (!record)
-        return wxImage();
-    uint32_t size = 0;
-    for (int i = 3; i >= 0; --i)
-        size = (size << 8) | record[i];
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    wxMemoryInputStream stream(record + sizeof(uint32_t), size);
-    wxImage image;
-    // A broken record gives no picture, not a message box.
-    wxLogNull noMessages;
-    if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG))
-        return wxImage();
-    return image;
 }
 
 } // namespace
@@ -72,7 +53,7 @@ wxImage FlattenToolImage(const wxImage& image, const wxColour& background, const
 
 wxBitmap LoadToolBitmap(const unsigned char* record, wxToolBar* toolBar)
 {
-    wxImage image = DecodeEmbeddedPng(record);
+    wxImage image = LoadEmbeddedImage(record, wxBITMAP_TYPE_PNG);
     if (!image.IsOk())
         return wxBitmap();
     if (toolBar) {

@@ -15,7 +15,8 @@ class wxToolBar;
 extern const wxColour kToolBackgroundColour; // 0xB0B0B0
 extern const wxColour kToolMaskColour;       // magenta
 
-// The picture of an embedded record (a 32-bit length, then the PNG bytes),
+// The picture of an embedded record (LoadEmbeddedImage: a 32-bit length,
+// then the PNG bytes; the toolkit's PNG handler must be installed),
 // scaled to a square of the tool bar's bitmap height when the tool bar has
 // one that differs from the picture's width. A picture with alpha is
 // flattened and masked. A null bitmap when the record does not decode.

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -37,11 +38,14 @@ void PumpFor(int ms)
 
 namespace {
 
-// While a test answers dialogs itself, the catch-all hook keeps out of the
-// way (it would otherwise cancel the dialogs that the test lets show).
 int g_answering = 0;
 
 } // namespace
+
+bool IsAnsweringDialogs()
+{
+    return g_answering > 0;
+}
 
 DialogAnswer::DialogAnswer(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer))
 {
@@ -77,41 +81,6 @@ public:
 private:
     wxDialog* m_dialog;
 };
-
-// Any dialog that a test does not answer fails the test instead of
-// blocking the run.
-class UnexpectedDialog : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (g_answering > 0)
-            return wxID_NONE;
-        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle();
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
-void AssertToTest(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_str().data(), line) << "toolkit assertion in " << func << ": " << cond << " " << msg;
-}
-
-class ControlsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        wxSetAssertHandler(AssertToTest);
-        m_guard.Register();
-        ParkPointer();
-    }
-    void TearDown() override { m_guard.Unregister(); }
-
-private:
-    UnexpectedDialog m_guard;
-};
-
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ControlsEnvironment);
 
 } // namespace
 
@@ -153,11 +122,12 @@ void ClickAt(wxWindow* window, const wxPoint& point)
 
 wxBitmap GrabWindow(wxWindow* window)
 {
-    const wxSize size = window->GetSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    wxWindowDC source(window);
+    // From the screen, so that child windows are in the picture too.
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxScreenDC source;
     wxMemoryDC target(bitmap);
-    target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
     target.SelectObject(wxNullBitmap);
     return bitmap;
 }

@@ -1,8 +1,6 @@
 // Helpers of the control tests: pumping the toolkit's events until
 // something happened, answering modal dialogs, placing the pointer and
-// grabbing a window's pixels. The program fails any test that opens a
-// dialog nobody answers, and turns the toolkit's assertions into test
-// failures.
+// grabbing a window's pixels.
 #pragma once
 
 #include <functional>
@@ -37,6 +35,10 @@ private:
     std::function<int(wxDialog*)> m_answer;
     int m_shown = 0;
 };
+
+// True while a DialogAnswer lives: the program's catch-all hook then keeps
+// out of the way (it would cancel the dialogs that a test lets show).
+bool IsAnsweringDialogs();
 
 // Ends the dialog's modal loop with wxID_ABORT after ms milliseconds, in
 // case simulated input misses it.
