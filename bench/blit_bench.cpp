@@ -56,17 +56,17 @@ void Stretch(benchmark::State& state, PixelFormat in, PixelFormat out, int sw, i
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Blit, Copy_21, PixelFormat(21), PixelFormat(21), 0u);
-BENCHMARK_CAPTURE(Blit, Alpha_22_to_21, PixelFormat(22), PixelFormat(21), kBlendAlpha);
-BENCHMARK_CAPTURE(Blit, Swap_21_to_19, PixelFormat(21), PixelFormat(19), 0u);
-BENCHMARK_CAPTURE(Blit, PerPixel_20_to_21, PixelFormat(20), PixelFormat(21), 0u);
-BENCHMARK_CAPTURE(Blit, Narrow_27_to_22, PixelFormat(27), PixelFormat(22), 0u);
+BENCHMARK_CAPTURE(Blit, Copy_21, PixelFormat(kPixelFormatRgb32), PixelFormat(kPixelFormatRgb32), 0u);
+BENCHMARK_CAPTURE(Blit, Alpha_22_to_21, PixelFormat(kPixelFormatArgb32), PixelFormat(kPixelFormatRgb32), kBlendAlpha);
+BENCHMARK_CAPTURE(Blit, Swap_21_to_19, PixelFormat(kPixelFormatRgb32), PixelFormat(kPixelFormatBgr24), 0u);
+BENCHMARK_CAPTURE(Blit, PerPixel_20_to_21, PixelFormat(kPixelFormatRgb24), PixelFormat(kPixelFormatRgb32), 0u);
+BENCHMARK_CAPTURE(Blit, Narrow_27_to_22, PixelFormat(kPixelFormatArgb64), PixelFormat(kPixelFormatArgb32), 0u);
 
-BENCHMARK_CAPTURE(Stretch, Nearest2x_21, PixelFormat(21), PixelFormat(21), 512, 384, 1024, 768, 0u);
-BENCHMARK_CAPTURE(Stretch, Nearest2x_20_to_21, PixelFormat(20), PixelFormat(21), 512, 384, 1024, 768, 0u);
-BENCHMARK_CAPTURE(Stretch, Linear2x_21, PixelFormat(21), PixelFormat(21), 512, 384, 1024, 768, kSampleLinear);
-BENCHMARK_CAPTURE(Stretch, Halve_22, PixelFormat(22), PixelFormat(22), 2048, 1536, 1024, 768, 0u);
-BENCHMARK_CAPTURE(Stretch, Box4_21, PixelFormat(21), PixelFormat(21), 4096, 3072, 1024, 768, 0u);
-BENCHMARK_CAPTURE(Stretch, AreaThumbnail_21, PixelFormat(21), PixelFormat(21), 3000, 2000, 256, 171, 0u);
-BENCHMARK_CAPTURE(Stretch, AreaThumbnail_20, PixelFormat(20), PixelFormat(21), 3000, 2000, 256, 171, 0u);
-BENCHMARK_CAPTURE(Stretch, AreaThumbnail_27, PixelFormat(27), PixelFormat(21), 3000, 2000, 256, 171, 0u);
+BENCHMARK_CAPTURE(Stretch, Nearest2x_21, PixelFormat(kPixelFormatRgb32), PixelFormat(kPixelFormatRgb32), 512, 384, 1024, 768, 0u);
+BENCHMARK_CAPTURE(Stretch, Nearest2x_20_to_21, PixelFormat(kPixelFormatRgb24), PixelFormat(kPixelFormatRgb32), 512, 384, 1024, 768, 0u);
+BENCHMARK_CAPTURE(Stretch, Linear2x_21, PixelFormat(kPixelFormatRgb32), PixelFormat(kPixelFormatRgb32), 512, 384, 1024, 768, kSampleLinear);
+BENCHMARK_CAPTURE(Stretch, Halve_22, PixelFormat(kPixelFormatArgb32), PixelFormat(kPixelFormatArgb32), 2048, 1536, 1024, 768, 0u);
+BENCHMARK_CAPTURE(Stretch, Box4_21, PixelFormat(kPixelFormatRgb32), PixelFormat(kPixelFormatRgb32), 4096, 3072, 1024, 768, 0u);
+BENCHMARK_CAPTURE(Stretch, AreaThumbnail_21, PixelFormat(kPixelFormatRgb32), PixelFormat(kPixelFormatRgb32), 3000, 2000, 256, 171, 0u);
+BENCHMARK_CAPTURE(Stretch, AreaThumbnail_20, PixelFormat(kPixelFormatRgb24), PixelFormat(kPixelFormatRgb32), 3000, 2000, 256, 171, 0u);
+BENCHMARK_CAPTURE(Stretch, AreaThumbnail_27, PixelFormat(kPixelFormatArgb64), PixelFormat(kPixelFormatRgb32), 3000, 2000, 256, 171, 0u);

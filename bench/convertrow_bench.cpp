@@ -22,10 +22,10 @@ void ConvertBench(benchmark::State& state, PixelFormat input, PixelFormat output
 
 }  // namespace
 
-BENCHMARK_CAPTURE(ConvertBench, EqualCopy_20, PixelFormat(20), PixelFormat(20))->Arg(4096);
-BENCHMARK_CAPTURE(ConvertBench, DepthChange_25_to_20, PixelFormat(25), PixelFormat(20))->Arg(4096);
-BENCHMARK_CAPTURE(ConvertBench, TableDepth_21_to_26, PixelFormat(21), PixelFormat(26))->Arg(4096);
-BENCHMARK_CAPTURE(ConvertBench, AlphaGray_12_to_22, PixelFormat(12), PixelFormat(22))->Arg(4096);
-BENCHMARK_CAPTURE(ConvertBench, FormatOnlyTransform_20_to_19, PixelFormat(20), PixelFormat(19))->Arg(4096);
-BENCHMARK_CAPTURE(ConvertBench, PerPixel_Cmyk8_to_20, PixelFormatCmyk8, PixelFormat(20))->Arg(4096);
-BENCHMARK_CAPTURE(ConvertBench, PerPixel64_27_to_9, PixelFormat(27), PixelFormat(9))->Arg(4096);
+BENCHMARK_CAPTURE(ConvertBench, EqualCopy_20, PixelFormat(kPixelFormatRgb24), PixelFormat(kPixelFormatRgb24))->Arg(4096);
+BENCHMARK_CAPTURE(ConvertBench, DepthChange_25_to_20, PixelFormat(kPixelFormatRgb48), PixelFormat(kPixelFormatRgb24))->Arg(4096);
+BENCHMARK_CAPTURE(ConvertBench, TableDepth_21_to_26, PixelFormat(kPixelFormatRgb32), PixelFormat(kPixelFormatRgb64))->Arg(4096);
+BENCHMARK_CAPTURE(ConvertBench, AlphaGray_12_to_22, PixelFormat(kPixelFormatGrayAlpha8), PixelFormat(kPixelFormatArgb32))->Arg(4096);
+BENCHMARK_CAPTURE(ConvertBench, FormatOnlyTransform_20_to_19, PixelFormat(kPixelFormatRgb24), PixelFormat(kPixelFormatBgr24))->Arg(4096);
+BENCHMARK_CAPTURE(ConvertBench, PerPixel_Cmyk8_to_20, PixelFormatCmyk8, PixelFormat(kPixelFormatRgb24))->Arg(4096);
+BENCHMARK_CAPTURE(ConvertBench, PerPixel64_27_to_9, PixelFormat(kPixelFormatArgb64), PixelFormat(kPixelFormatGray4))->Arg(4096);

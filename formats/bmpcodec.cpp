@@ -14,7 +14,7 @@
 
 namespace {
 
-const PixelFormat kAcceptedFormats[] = {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)};
+const PixelFormat kAcceptedFormats[] = {kPixelFormatGray8, kPixelFormatRgb24, kPixelFormatRgb32, kPixelFormatArgb32};
 
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kWrittenHeaderBytes = kFileHeaderBytes + 40;
@@ -176,20 +176,20 @@ bool BmpDecoder::ChoosePixelFormat()
         return Report(kCodecError, "Unknown image type");
 
     const uint32_t red = m_masks[0], green = m_masks[1], blue = m_masks[2], alpha = m_masks[3];
-    int index = 0;
+    PixelFormatIndex index = kPixelFormatNone;
     switch (m_bits) {
     case 1:
         if (m_compression == kNoCompression)
-            index = 2;
+            index = kPixelFormatPalette1;
         break;
     case 4:
         if (m_compression == kNoCompression || m_compression == kBitFields)
-            index = 4;
+            index = kPixelFormatPalette4;
         break;
     case 8:
         // Gray or paletted is decided once the palette is read.
         if (m_compression == kNoCompression || m_compression == kRle8 || m_compression == kBitFields)
-            index = 5;
+            index = kPixelFormatPalette8;
         break;
     case 16:
         if (m_compression != kNoCompression && m_compression != kBitFields)
@@ -198,30 +198,30 @@ bool BmpDecoder::ChoosePixelFormat()
         // every other program reads them: taking that bit for alpha would
         // make ordinary images fully transparent.
         if (!m_bMasks || (red == 0 && green == 0 && blue == 0 && alpha == 0))
-            index = 16;
+            index = kPixelFormatRgb555;
         else if (red == 0x7C00 && green == 0x3E0 && blue == 0x1F)
-            index = alpha == 0x8000 ? 17 : 16;
+            index = alpha == 0x8000 ? kPixelFormatArgb1555 : kPixelFormatRgb555;
         else if (red == 0xF00 && green == 0xF0 && blue == 0xF)
-            index = alpha == 0xF000 ? 15 : 14;
+            index = alpha == 0xF000 ? kPixelFormatArgb4444 : kPixelFormatRgb444;
         else if (red == 0xF800 && green == 0x7E0 && blue == 0x1F)
-            index = 18;
+            index = kPixelFormatRgb565;
         // Any other layout would be read with the wrong colours.
         break;
     case 24:
         if (m_compression == kNoCompression)
-            index = 20;
+            index = kPixelFormatRgb24;
         break;
     case 32:
         if (m_compression != kNoCompression && m_compression != kBitFields)
             break;
         // Without masks the spare bytes are looked at once the rows can be
         // read.
-        index = (m_bMasks && alpha != 0) ? 22 : 21;
+        index = (m_bMasks && alpha != 0) ? kPixelFormatArgb32 : kPixelFormatRgb32;
         break;
     default:
         break;
     }
-    if (index == 0)
+    if (index == kPixelFormatNone)
         return Report(kCodecError, "Unknown image type");
     m_format = PixelFormat(index);
     return true;
@@ -370,7 +370,7 @@ bool BmpDecoder::DecodeRle8()
     return true;
 }
 
-bool BmpDecoder::ReadHeader(int mode)
+bool BmpDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;
@@ -417,7 +417,7 @@ bool BmpDecoder::ReadHeader(int mode)
         if (!ReadPalette())
             return false;
         if (m_bits == 8 && m_bGrayRamp)
-            m_format = PixelFormat(10);
+            m_format = PixelFormat(kPixelFormatGray8);
     }
     if (!SeekTo(m_base + m_pixelOffset))
         return false;
@@ -482,7 +482,7 @@ bool BmpDecoder::ReadLine(int row, ScanLine& line)
         ReversePackedPixels(out, m_rowBytes, m_bits, false);
     }
     // A conversion to "32 bit ARGB" copies the spare byte as alpha.
-    if (m_format.IsIndex(21)) {
+    if (m_format.IsIndex(kPixelFormatRgb32)) {
         for (int32_t x = 0; x < m_width; ++x)
             out[4 * static_cast<size_t>(x) + 3] = 0xFF;
     }
@@ -552,7 +552,7 @@ bool BmpEncoder::WriteLineData(const ScanLine& line)
     std::memcpy(m_row.data(), line.GetDataConst(), rowBytes);
     // The spare byte of "32 bit RGB" is written as 0: a reader takes
     // non-zero fourth bytes for alpha.
-    if (info.GetPixelFormat().IsIndex(21)) {
+    if (info.GetPixelFormat().IsIndex(kPixelFormatRgb32)) {
         for (size_t i = 3; i < rowBytes; i += 4)
             m_row[i] = 0;
     }

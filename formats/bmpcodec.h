@@ -33,7 +33,7 @@ public:
     BmpDecoder() = default;
     ~BmpDecoder() override;
 
-    bool ReadHeader(int mode) override;
+    bool ReadHeader(ReadMode mode) override;
     bool Prepare() override { return true; }
     bool ReadLine(int row, ScanLine& line) override;
     bool GetAuxiliaryFlag() const override { return true; }

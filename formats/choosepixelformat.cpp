@@ -33,7 +33,7 @@ PixelFormat ChooseClosestPixelFormat(const PixelFormat* accepted, int count, con
 {
     if (!accepted || count <= 0)
         return imageFormat;
-    if (count == 1 && accepted[0].IsIndex(0))
+    if (count == 1 && accepted[0].IsIndex(kPixelFormatNone))
         return imageFormat;
 
     const int imageModel = imageFormat.GetColorModel();

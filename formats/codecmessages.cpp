@@ -1,7 +1,6 @@
 #include "formats/codecmessages.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "formats/formatencoder.h"
 #include "foundation/qelfile.h"
@@ -14,13 +13,11 @@ std::atomic<CodecWarningCallback> g_warningCallback{nullptr};
 std::atomic<CodecRetryCallback> g_retryCallback{nullptr};
 std::atomic<bool> g_callbacksEnabled{true};
 
-// A save thread and the GUI thread can both report; the text is a heap
-// buffer, so it is only touched under this lock.
-std::mutex g_lastMessageLock;
-
+// One per thread: a save thread and the GUI thread can both report, and
+// neither reads the other's.
 string& LastMessage()
 {
-    static string text;
+    thread_local string text;
     return text;
 }
 
@@ -56,10 +53,8 @@ bool AreCodecCallbacksEnabled()
 
 bool ReportCodecMessage(int code, const char* text)
 {
-    if (text) {
-        std::lock_guard<std::mutex> guard(g_lastMessageLock);
+    if (text)
         LastMessage() = text;
-    }
     if (text && g_callbacksEnabled) {
         if (code == kCodecError) {
             if (CodecErrorCallback callback = g_errorCallback)
@@ -74,13 +69,11 @@ bool ReportCodecMessage(int code, const char* text)
 
 string GetLastCodecMessage()
 {
-    std::lock_guard<std::mutex> guard(g_lastMessageLock);
     return LastMessage();
 }
 
 void ClearLastCodecMessage()
 {
-    std::lock_guard<std::mutex> guard(g_lastMessageLock);
     LastMessage() = "";
 }
 

@@ -38,9 +38,11 @@ void SetCodecRetryCallback(CodecRetryCallback callback);
 bool EnableCodecCallbacks(bool enable);
 bool AreCodecCallbacksEnabled();
 
-// Stores the text (when given) as the last codec message and passes errors
-// (kCodecError) and warnings (kCodecWarning) to their callbacks. False for
-// an error, true for any other code.
+// Stores the text (when given) as the calling thread's last codec message
+// and passes errors (kCodecError) and warnings (kCodecWarning) to their
+// callbacks. False for an error, true for any other code. Readers and
+// writers report through FormatBase::Report, which also keeps the text on
+// the object.
 bool ReportCodecMessage(int code, const char* text);
 inline bool ReportCodecError(const char* text)
 {
@@ -51,7 +53,9 @@ inline bool ReportCodecWarning(const char* text)
     return ReportCodecMessage(kCodecWarning, text);
 }
 
-// The text of the most recent error or warning (a copy).
+// The text of the most recent error or warning reported on the calling
+// thread (a copy): each thread has its own, so a save thread's error never
+// shows as the GUI thread's. Clearing clears the calling thread's.
 string GetLastCodecMessage();
 void ClearLastCodecMessage();
 

@@ -83,6 +83,11 @@ FormatEncoder* CreateEncoderForExtension(const char* extension)
     return codec ? codec->CreateEncoder() : nullptr;
 }
 
+EncoderPtr MakeEncoderForExtension(const char* extension)
+{
+    return EncoderPtr(CreateEncoderForExtension(extension));
+}
+
 bool SupportsLargeImages(const char* extension)
 {
     FormatEncoder* encoder = CreateEncoderForExtension(extension);
@@ -146,7 +151,13 @@ FormatDecoder* OpenDecoderForFile(QelFile* file)
     return codec ? codec->CreateDecoderFor(file) : nullptr;
 }
 
-bool ReadImageInfoFromFile(QelFile* file, ImageInfo& info, int mode, const char* extension)
+DecoderPtr MakeDecoderForFile(QelFile* file)
+{
+    return DecoderPtr(OpenDecoderForFile(file));
+}
+
+bool ReadImageInfoFromFile(QelFile* file, ImageInfo& info, FormatDecoder::ReadMode mode,
+                           const char* extension)
 {
     if (!file)
         return false;

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "formats/formatdecoder.h"
+#include "formats/formatencoder.h"
 #include "foundation/qelstring.h"
 
 class FormatCodec;
-class FormatDecoder;
-class FormatEncoder;
 class ImageInfo;
 class QelFile;
 
@@ -29,6 +29,8 @@ FormatCodec* GetCodec(uint64_t index);
 // included; null when none.
 FormatCodec* FindCodecByExtension(const char* extension);
 FormatEncoder* CreateEncoderForExtension(const char* extension);
+// The owning form of CreateEncoderForExtension.
+EncoderPtr MakeEncoderForExtension(const char* extension);
 // Whether the writer of the extension takes images above 65500 pixels;
 // false when there is none.
 bool SupportsLargeImages(const char* extension);
@@ -45,10 +47,13 @@ int FindWritableFormatIndex(const char* extension);
 FormatCodec* DetectCodec(QelFile* file);
 // A reader (state 1) of the detected codec, or null.
 FormatDecoder* OpenDecoderForFile(QelFile* file);
+// The owning form of OpenDecoderForFile.
+DecoderPtr MakeDecoderForFile(QelFile* file);
 // The image description of the stream (mode 1 header, 2 header and
 // metadata), read by the codec of the extension or, with an empty one, of
 // the detected codec. The position is the same afterwards.
-bool ReadImageInfoFromFile(QelFile* file, ImageInfo& info, int mode, const char* extension);
+bool ReadImageInfoFromFile(QelFile* file, ImageInfo& info, FormatDecoder::ReadMode mode,
+                           const char* extension);
 
 // The filter text of the file dialogs: label and pattern pairs joined by
 // "|". Opening: "All Formats (patterns)" (or the label, its %s filled with

@@ -18,9 +18,16 @@ bool FormatBase::SetReportErrors(bool report)
 
 bool FormatBase::Report(int code, const char* text)
 {
-    if (m_bReportErrors)
-        return ReportCodecMessage(code, text);
-    return code != kCodecError;
+    if (!m_bReportErrors)
+        return code != kCodecError;
+    if (text)
+        SetLastMessage(text);
+    return ReportCodecMessage(code, text);
+}
+
+void FormatBase::SetLastMessage(const char* text)
+{
+    m_lastMessage = text ? text : "";
 }
 
 void FormatBase::CloseFile()

@@ -7,15 +7,19 @@
 
 #include <cstdint>
 
+#include "foundation/qelstring.h"
+
 class QelFile;
 class ImageInfo;
 
 class FormatBase {
 public:
-    static constexpr int kStateOpened = 1;
-    static constexpr int kStateReady = 2;
-    static constexpr int kStateClosed = 3;
-    static constexpr int kStateFailed = 4;
+    enum State : int {
+        kStateOpened = 1,
+        kStateReady = 2,
+        kStateClosed = 3,
+        kStateFailed = 4,
+    };
 
     FormatBase() = default;
     FormatBase(const FormatBase&) = delete;
@@ -39,7 +43,7 @@ public:
     // the file. See FormatDecoder::Close and FormatEncoder::Close.
     virtual bool Close() = 0;
 
-    int GetState() const { return m_state; }
+    State GetState() const { return m_state; }
     bool IsFailed() const { return m_state == kStateFailed; }
     QelFile* GetFile() const { return m_file; }
     ImageInfo* GetImageInfo() const { return m_imageInfo; }
@@ -48,9 +52,18 @@ public:
     // Returns the previous value.
     bool SetReportErrors(bool report);
     bool GetReportErrors() const { return m_bReportErrors; }
-    // Passes code and text to ReportCodecMessage while the report flag is
-    // set. False for an error (kCodecError), true otherwise, in every case.
+    // While the report flag is set, keeps the text (when given) as this
+    // object's last message and passes code and text to ReportCodecMessage.
+    // False for an error (kCodecError), true otherwise, in every case.
     bool Report(int code, const char* text);
+
+    // The text of the most recent error or warning that this reader or
+    // writer reported, also of its format library; empty when none. Each
+    // object keeps its own, so a job on one thread never reads the message
+    // of another's.
+    const string& GetLastMessage() const { return m_lastMessage; }
+    // Null or "" clears it.
+    void SetLastMessage(const char* text);
 
     // Closes the stream and forgets it.
     void CloseFile();
@@ -61,11 +74,12 @@ protected:
     // Calls Release unless it ran since the object was last opened.
     bool ReleaseOnce();
 
-    int m_state = kStateFailed;
+    State m_state = kStateFailed;
     QelFile* m_file = nullptr;
     bool m_bReportErrors = true;
     ImageInfo* m_imageInfo = nullptr;
     int m_currentRow = 0;
     // Set once Release has run; cleared when the object is opened again.
     bool m_bReleased = false;
+    string m_lastMessage;
 };

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "formats/formatdecoder.h"
+#include "formats/formatencoder.h"
 #include "foundation/qelstring.h"
 
-class FormatDecoder;
-class FormatEncoder;
 class QelFile;
 
 // The 32-bit code of four characters, the first in the most significant
@@ -44,6 +44,9 @@ public:
     // A new reader on the stream (not owned), in state 1; null when the
     // format cannot be read.
     FormatDecoder* CreateDecoderFor(QelFile* file) const;
+    // The owning forms of CreateDecoderFor and CreateEncoder.
+    DecoderPtr MakeDecoderFor(QelFile* file) const { return DecoderPtr(CreateDecoderFor(file)); }
+    EncoderPtr MakeEncoder() const { return EncoderPtr(CreateEncoder()); }
     QelStringList GetExtensions() const;
     // "*.jpg;*.jpeg;..." or, with firstOnly, "*.jpg".
     string GetFilePattern(bool firstOnly) const;

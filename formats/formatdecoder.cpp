@@ -4,6 +4,7 @@
 #include "formats/scanline.h"
 #include "foundation/convertrow.h"
 #include "foundation/qelfile.h"
+#include "foundation/rowconverter.h"
 
 FormatDecoder::~FormatDecoder()
 {
@@ -72,7 +73,7 @@ bool FormatDecoder::ReadNextLine(ScanLine& out)
             ok = ReadLineConverted(out);
         } else {
             ok = ReadLineConverted(*m_rowBuffer);
-            if (ok && target.IsIndex(19) && source.IsIndex(20)) {
+            if (ok && target.IsIndex(kPixelFormatBgr24) && source.IsIndex(kPixelFormatRgb24)) {
                 const uint8_t* from = m_rowBuffer->GetDataConst();
                 uint8_t* to = out.GetData();
                 for (int32_t x = 0; x < width; ++x, from += 3, to += 3) {
@@ -84,8 +85,10 @@ bool FormatDecoder::ReadNextLine(ScanLine& out)
                 const void* palette = nullptr;
                 if (source.IsValid() && source.IsPaletted() && m_rowBuffer->GetPalette())
                     palette = m_rowBuffer->GetPalette()->GetEntries();
-                ok = ConvertPixelRow(m_rowBuffer->GetDataConst(), out.GetData(), source, target, true, width,
-                                     palette);
+                ok = m_rowConverter ? m_rowConverter->ConvertPixelRow(m_rowBuffer->GetDataConst(), out.GetData(),
+                                                                      source, target, true, width, palette)
+                                    : ConvertPixelRow(m_rowBuffer->GetDataConst(), out.GetData(), source, target,
+                                                      true, width, palette);
             }
         }
     }
@@ -125,11 +128,18 @@ bool FormatDecoder::Close()
     return true;
 }
 
+void DecoderCloser::operator()(FormatDecoder* decoder) const
+{
+    if (!decoder)
+        return;
+    decoder->Close();
+    delete decoder;
+}
+
 void DeleteDecoder(FormatDecoder** decoder)
 {
-    if (!decoder || !*decoder)
+    if (!decoder)
         return;
-    (*decoder)->Close();
-    delete *decoder;
+    DecoderCloser()(*decoder);
     *decoder = nullptr;
 }

@@ -2,28 +2,34 @@
 // and then delivers the image one row at a time, top row first.
 //
 // Use: FormatCodec::CreateDecoderFor (or OpenDecoderForFile), Open,
-// ReadNextLine once per row, then DeleteDecoder (Close and delete).
+// ReadNextLine once per row, then DeleteDecoder (Close and delete). The
+// owning forms FormatCodec::MakeDecoderFor and MakeDecoderForFile give a
+// DecoderPtr, which closes and deletes the reader itself.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "formats/formatbase.h"
 
 class PixelFormat;
+class RowConverter;
 class ScanLine;
 
 class FormatDecoder : public FormatBase {
 public:
     // ReadHeader modes.
-    // Only the signature at the current position: is the file of this
-    // format? No other effect, the image description is not touched.
-    static constexpr int kModeProbe = 0;
-    // Size, pixel format, resolution, ICC profile, Photoshop resources.
-    static constexpr int kModeHeader = 1;
-    // The header and the metadata.
-    static constexpr int kModeMetadata = 2;
-    // Everything needed to decode (used by Open).
-    static constexpr int kModeDecode = 3;
+    enum ReadMode : int {
+        // Only the signature at the current position: is the file of this
+        // format? No other effect, the image description is not touched.
+        kModeProbe = 0,
+        // Size, pixel format, resolution, ICC profile, Photoshop resources.
+        kModeHeader = 1,
+        // The header and the metadata.
+        kModeMetadata = 2,
+        // Everything needed to decode (used by Open).
+        kModeDecode = 3,
+    };
 
     FormatDecoder() = default;
     ~FormatDecoder() override;
@@ -32,7 +38,7 @@ public:
     virtual bool IsRandomAccess() const { return false; }
     // Reads the header in the given mode into the image description. A
     // reader whose format knows no difference treats modes 1-3 alike.
-    virtual bool ReadHeader(int mode) = 0;
+    virtual bool ReadHeader(ReadMode mode) = 0;
     // Starts decoding after a full header.
     virtual bool Prepare() = 0;
     // Decodes the row into the line's buffer, in the pixel format of the
@@ -62,6 +68,13 @@ public:
     // stream was, whatever the answer.
     bool ProbeHeader();
 
+    // The converter, with its source profile, through which ReadNextLine
+    // converts rows (not owned). Null, the default, is the process-wide
+    // one of convertrow.h; a job that reads beside others on other threads
+    // gives its reader a converter of its own.
+    void SetRowConverter(RowConverter* converter) { m_rowConverter = converter; }
+    RowConverter* GetRowConverter() const { return m_rowConverter; }
+
     // Used by readers inside ReadHeader. A format with alpha sets the alpha
     // code to associated while it is still unknown.
     void SetImageInfo(int32_t width, int32_t height, const PixelFormat& format, double horizontalDpi,
@@ -78,7 +91,15 @@ protected:
     void DeleteRowBuffer();
 
     ScanLine* m_rowBuffer = nullptr;
+    RowConverter* m_rowConverter = nullptr;
 };
+
+// Closes and deletes a reader (null is allowed).
+struct DecoderCloser {
+    void operator()(FormatDecoder* decoder) const;
+};
+// A reader owned: closed and deleted when the pointer goes.
+using DecoderPtr = std::unique_ptr<FormatDecoder, DecoderCloser>;
 
 // Closes and deletes the reader and clears the pointer.
 void DeleteDecoder(FormatDecoder** decoder);

@@ -107,6 +107,6 @@ void DeleteEncoder(FormatEncoder** encoder)
 {
     if (!encoder || !*encoder)
         return;
-    delete *encoder;
+    EncoderPtr owned(*encoder);
     *encoder = nullptr;
 }

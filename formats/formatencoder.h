@@ -3,10 +3,14 @@
 //
 // Use: FormatCodec::CreateEncoder (or CreateEncoderForExtension), Open,
 // WriteLine once per row, Close, then DeleteEncoder. From Open on the
-// stream belongs to the writer, which closes it.
+// stream belongs to the writer, which closes it. The owning forms
+// FormatCodec::MakeEncoder and MakeEncoderForExtension give an EncoderPtr,
+// which deletes the writer; closing (which finishes the file) stays the
+// owner's explicit step.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "formats/formatbase.h"
 
@@ -63,6 +67,9 @@ protected:
     double m_horizontalScale = 1.0;
     double m_verticalScale = 1.0;
 };
+
+// A writer owned: deleted, not closed, when the pointer goes (Close first).
+using EncoderPtr = std::unique_ptr<FormatEncoder>;
 
 // Deletes the writer and clears the pointer (Close first).
 void DeleteEncoder(FormatEncoder** encoder);

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr const char* kUnknownError = "Unknown error";
-constexpr int kFormatRgb = 20;
-constexpr int kFormatArgb = 22;
 
 // The stream the toolkit decoder loads from. It shows the file as a GIF87a:
 // the decoder then stops after the first frame, so it never decodes the
@@ -69,7 +67,7 @@ GifDecoder::~GifDecoder()
     m_gif->DecRef();
 }
 
-bool GifDecoder::ReadHeader(int mode)
+bool GifDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;
@@ -81,7 +79,7 @@ bool GifDecoder::ReadHeader(int mode)
         return Report(kCodecError, kUnknownError);
 
     const wxSize size = m_gif->GetFrameSize(m_frame);
-    const PixelFormat format(m_gif->GetTransparentColourIndex(m_frame) >= 0 ? kFormatArgb : kFormatRgb);
+    const PixelFormat format(m_gif->GetTransparentColourIndex(m_frame) >= 0 ? kPixelFormatArgb32 : kPixelFormatRgb24);
     if (!m_imageInfo)
         ResetImageInfo();
     const CodecSettings& settings = GetCodecSettings();
@@ -127,7 +125,7 @@ bool GifDecoder::LoadFirstFrame()
 bool GifDecoder::ReadLine(int row, ScanLine& line)
 {
     const PixelFormat& format = line.GetPixelFormat();
-    if (!format.IsIndex(kFormatRgb) && !format.IsIndex(kFormatArgb))
+    if (!format.IsIndex(kPixelFormatRgb24) && !format.IsIndex(kPixelFormatArgb32))
         return false;
     if (!m_bLoaded || row < 0 || static_cast<uint32_t>(row) >= m_frameScan.height)
         return false;
@@ -142,7 +140,7 @@ bool GifDecoder::ReadLine(int row, ScanLine& line)
     if (colours > 256)
         colours = 256;
     const int transparent = m_gif->GetTransparentColourIndex(m_frame);
-    const bool withAlpha = format.IsIndex(kFormatArgb);
+    const bool withAlpha = format.IsIndex(kPixelFormatArgb32);
     // Only what the code stream filled is read from the frame.
     const uint32_t filled = GifDecodedPixelsInRow(m_frameScan, static_cast<uint32_t>(row));
 

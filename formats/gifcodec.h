@@ -28,7 +28,7 @@ public:
 
     // Probe: the "GIF" signature. Other modes decode the first frame; the
     // toolkit decoder keeps it until the reader is deleted.
-    bool ReadHeader(int mode) override;
+    bool ReadHeader(ReadMode mode) override;
     bool Prepare() override { return true; }
     // Lines of "24 bit RGB" or "32 bit ARGB" only. Pixels the file did not
     // fill (a file cut short) read as black, transparent in "32 bit ARGB";

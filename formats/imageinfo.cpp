@@ -1,7 +1,6 @@
 #include "formats/imageinfo.h"
 
 #include "formats/metadata/knmetadata.h"
-#include "foundation/convertrow.h"
 #include "foundation/lcmsadapter.h"
 #include "foundation/memory.h"
 
@@ -229,15 +228,12 @@ bool ImageInfo::SetIccProfile(const void* data, uint32_t size, const char* name)
 
 bool ImageInfo::IsIccProfileCompatible(const void* data, uint32_t size) const
 {
-    uint32_t space;
-    {
-        QelThreadLocker lock(globalLcmsLock, __LINE__, __FILE__);
-        LcmsProfile profile = LcmsOpenProfileFromMemory(data, size);
-        if (!profile)
-            return false;
-        space = LcmsGetColorSpace(profile);
-        LcmsCloseProfile(profile);
-    }
+    // A profile of its own, opened and closed here: no lock needed.
+    LcmsProfile profile = LcmsOpenProfileFromMemory(data, size);
+    if (!profile)
+        return false;
+    const uint32_t space = LcmsGetColorSpace(profile);
+    LcmsCloseProfile(profile);
     int model = m_pixelFormat.GetColorModelWithAlpha(true);
     switch (space) {
     case 0x4C616220: // 'Lab '

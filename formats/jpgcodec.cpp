@@ -44,11 +44,11 @@ constexpr int kExifXResolution = 282;
 constexpr int kExifYResolution = 283;
 constexpr int kExifResolutionUnit = 296;
 
-const PixelFormat kAcceptedFormats[] = {PixelFormat(10), PixelFormat(19), PixelFormatCmyk8, PixelFormat(23)};
+const PixelFormat kAcceptedFormats[] = {kPixelFormatGray8, kPixelFormatBgr24, PixelFormatCmyk8, kPixelFormatCmyk32};
 
 bool IsCmykFormat(const PixelFormat& format)
 {
-    return format.IsIndex(23) || format == PixelFormatCmyk8;
+    return format.IsIndex(kPixelFormatCmyk32) || format == PixelFormatCmyk8;
 }
 
 // The JFIF density field for a resolution in dots per inch: rounded and
@@ -93,8 +93,9 @@ void MonitorReading(j_common_ptr common)
         throw JpgLibraryError();
 }
 
-// Writer errors are reported with libjpeg's own text; the library state is
-// gone afterwards.
+// Writer errors are reported with libjpeg's own text, and kept on the
+// writer (the library's client data); the library state is gone
+// afterwards.
 [[noreturn]] void WriterErrorExit(j_common_ptr common)
 {
     char text[JMSG_LENGTH_MAX] = {};
@@ -102,6 +103,8 @@ void MonitorReading(j_common_ptr common)
         std::snprintf(text, sizeof text, "%s", kWriteErrorText);
     else
         (*common->err->format_message)(common, text);
+    if (auto* writer = static_cast<FormatBase*>(common->client_data))
+        writer->SetLastMessage(text);
     ReportCodecError(text);
     jpeg_destroy(common);
     throw JpgLibraryError();
@@ -231,7 +234,7 @@ JpgDecoder::~JpgDecoder()
     DestroyLibrary();
 }
 
-bool JpgDecoder::ReadHeader(int mode)
+bool JpgDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;
@@ -312,9 +315,9 @@ bool JpgDecoder::ReadHeaderFull()
         double verticalDpi = 0;
         ReadResolution(metadata, horizontalDpi, verticalDpi);
 
-        const PixelFormat format = components == 1 ? PixelFormat(10)
+        const PixelFormat format = components == 1 ? PixelFormat(kPixelFormatGray8)
                                    : components == 4 ? PixelFormatCmyk8
-                                                     : PixelFormat(20);
+                                                     : PixelFormat(kPixelFormatRgb24);
         SetImageInfo(static_cast<int32_t>(m_decompress->output_width),
                      static_cast<int32_t>(m_decompress->output_height), format, horizontalDpi, verticalDpi);
         if (metadata) {
@@ -472,13 +475,13 @@ bool JpgEncoder::WriteHeader()
     const PixelFormat& format = m_imageInfo->GetPixelFormat();
     int components = 0;
     J_COLOR_SPACE colorSpace = JCS_UNKNOWN;
-    if (format.IsIndex(19)) {
+    if (format.IsIndex(kPixelFormatBgr24)) {
         components = 3;
         colorSpace = JCS_RGB;
     } else if (IsCmykFormat(format)) {
         components = 4;
         colorSpace = JCS_CMYK;
-    } else if (format.IsIndex(10)) {
+    } else if (format.IsIndex(kPixelFormatGray8)) {
         components = 1;
         colorSpace = JCS_GRAYSCALE;
     } else {
@@ -494,6 +497,7 @@ bool JpgEncoder::WriteHeader()
         m_compress = new jpeg_compress_struct();
         m_compress->err = jpeg_std_error(m_errorManager);
         m_errorManager->error_exit = WriterErrorExit;
+        m_compress->client_data = static_cast<FormatBase*>(this);
         jpeg_create_compress(m_compress);
 
         auto* destination = static_cast<JpgDestinationManager*>((*m_compress->mem->alloc_small)(

@@ -40,7 +40,7 @@ public:
     // Mode 0 checks the signature FF D8 FF. Every other mode reads the
     // header, the metadata, the resolution and the ICC profile and starts
     // decompressing.
-    bool ReadHeader(int mode) override;
+    bool ReadHeader(ReadMode mode) override;
     // Decoding has already started with the header.
     bool Prepare() override { return m_decompress != nullptr && !m_bBroken; }
     // Rows strictly in order, from the first.

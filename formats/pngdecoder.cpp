@@ -144,7 +144,7 @@ bool PngDecoder::ReadRow(uint8_t* row)
     return true;
 }
 
-bool PngDecoder::ReadHeader(int mode)
+bool PngDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;
@@ -170,7 +170,7 @@ bool PngDecoder::ReadHeader(int mode)
     png_set_read_fn(m_png, this, &ReadData);
 
     Facts facts;
-    int format = 0;
+    PixelFormatIndex format = kPixelFormatNone;
     unsigned transforms = 0;
     bool ok = ReadInfo(facts) && Describe(facts, format, transforms);
     if (ok && mode == kModeDecode)
@@ -180,54 +180,54 @@ bool PngDecoder::ReadHeader(int mode)
     return ok;
 }
 
-bool PngDecoder::Describe(const Facts& facts, int& format, unsigned& transforms)
+bool PngDecoder::Describe(const Facts& facts, PixelFormatIndex& format, unsigned& transforms)
 {
-    format = 0;
+    format = kPixelFormatNone;
     transforms = 0;
     switch (facts.colorType) {
     case PNG_COLOR_TYPE_GRAY:
         switch (facts.bitDepth) {
-        case 1: format = 7; break;
-        case 2: format = 8; break;
-        case 4: format = 9; break;
-        case 8: format = 10; break;
-        case 16: format = 11; break;
+        case 1: format = kPixelFormatGray1; break;
+        case 2: format = kPixelFormatGray2; break;
+        case 4: format = kPixelFormatGray4; break;
+        case 8: format = kPixelFormatGray8; break;
+        case 16: format = kPixelFormatGray16; break;
         }
         transforms = kPackSwap;
         break;
     case PNG_COLOR_TYPE_RGB:
         if (facts.bitDepth == 8) {
-            format = 20;
+            format = kPixelFormatRgb24;
             transforms = kBgr;
         } else if (facts.bitDepth == 16) {
-            format = 25;
+            format = kPixelFormatRgb48;
             transforms = kBgr | kStripAlpha;
         }
         break;
     case PNG_COLOR_TYPE_PALETTE:
         if (facts.bitDepth == 1 || facts.bitDepth == 2 || facts.bitDepth == 4 || facts.bitDepth == 8) {
             const bool transparency = facts.transparentEntries > 0;
-            format = transparency ? 22 : 20;
+            format = transparency ? kPixelFormatArgb32 : kPixelFormatRgb24;
             transforms = kExpand | kBgr | (transparency ? 0 : kStripAlpha);
         }
         break;
     case PNG_COLOR_TYPE_GRAY_ALPHA:
         if (facts.bitDepth == 8)
-            format = 12;
+            format = kPixelFormatGrayAlpha8;
         else if (facts.bitDepth == 16)
-            format = 13;
+            format = kPixelFormatGrayAlpha16;
         break;
     case PNG_COLOR_TYPE_RGB_ALPHA:
         if (facts.bitDepth == 8)
-            format = 22;
+            format = kPixelFormatArgb32;
         else if (facts.bitDepth == 16)
-            format = 27;
+            format = kPixelFormatArgb64;
         transforms = kBgr;
         break;
     }
     // libpng refuses dimensions above its limits (a million pixels), so
     // they fit the image description; checked all the same.
-    if (format == 0 || facts.width == 0 || facts.height == 0 || facts.width > 0x7FFFFFFF ||
+    if (format == kPixelFormatNone || facts.width == 0 || facts.height == 0 || facts.width > 0x7FFFFFFF ||
         facts.height > 0x7FFFFFFF)
         return Report(kCodecError, "Unknown image type");
     if (facts.bitDepth == 16)

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "formats/formatdecoder.h"
+#include "foundation/pixelformat.h"
 
 struct png_struct_def;
 struct png_info_def;
@@ -30,7 +31,7 @@ public:
     // Frees the library state should Close never have run.
     ~PngDecoder() override;
 
-    bool ReadHeader(int mode) override;
+    bool ReadHeader(ReadMode mode) override;
     bool Prepare() override { return true; }
     // Rows of a file that is not interlaced come from libpng in order:
     // a row other than the next one answers false.
@@ -48,7 +49,7 @@ private:
     bool ReadWholeImage();
     bool ReadRow(uint8_t* row);
 
-    bool Describe(const Facts& facts, int& format, unsigned& transforms);
+    bool Describe(const Facts& facts, PixelFormatIndex& format, unsigned& transforms);
     bool PrepareDecoding(const Facts& facts, unsigned transforms);
     // The most image bytes the rest of the stream can inflate to.
     uint64_t PlausibleImageBytes(uint32_t height);

@@ -13,9 +13,9 @@ namespace {
 
 constexpr char kLibraryVersion[] = "1.6.2";
 
-const PixelFormat kAcceptedFormats[] = {PixelFormat(10), PixelFormat(11), PixelFormat(12),
-                                        PixelFormat(13), PixelFormat(19), PixelFormat(20),
-                                        PixelFormat(22), PixelFormat(25), PixelFormat(27)};
+const PixelFormat kAcceptedFormats[] = {kPixelFormatGray8, kPixelFormatGray16, kPixelFormatGrayAlpha8,
+                                        kPixelFormatGrayAlpha16, kPixelFormatBgr24, kPixelFormatRgb24,
+                                        kPixelFormatArgb32, kPixelFormatRgb48, kPixelFormatArgb64};
 
 // PNG stores 31-bit unsigned numbers.
 constexpr double kLargestPngNumber = 2147483647.0;
@@ -135,16 +135,16 @@ bool PngEncoder::WriteHeader()
 
     Header header;
     const PixelFormat& format = m_imageInfo->GetPixelFormat();
-    if (format.IsIndex(10) || format.IsIndex(11)) {
+    if (format.IsIndex(kPixelFormatGray8) || format.IsIndex(kPixelFormatGray16)) {
         header.colorType = PNG_COLOR_TYPE_GRAY;
-    } else if (format.IsIndex(12) || format.IsIndex(13)) {
+    } else if (format.IsIndex(kPixelFormatGrayAlpha8) || format.IsIndex(kPixelFormatGrayAlpha16)) {
         header.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-    } else if (format.IsIndex(19)) {
+    } else if (format.IsIndex(kPixelFormatBgr24)) {
         header.colorType = PNG_COLOR_TYPE_RGB;
-    } else if (format.IsIndex(20) || format.IsIndex(25)) {
+    } else if (format.IsIndex(kPixelFormatRgb24) || format.IsIndex(kPixelFormatRgb48)) {
         header.colorType = PNG_COLOR_TYPE_RGB;
         header.bgr = true;
-    } else if (format.IsIndex(22) || format.IsIndex(27)) {
+    } else if (format.IsIndex(kPixelFormatArgb32) || format.IsIndex(kPixelFormatArgb64)) {
         header.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
         header.bgr = true;
     } else {

@@ -4,7 +4,7 @@
 
 namespace {
 
-const PixelFormat kAcceptedFormats[] = {PixelFormat(19), PixelFormat(20), PixelFormat(21), PixelFormat(22)};
+const PixelFormat kAcceptedFormats[] = {kPixelFormatBgr24, kPixelFormatRgb24, kPixelFormatRgb32, kPixelFormatArgb32};
 
 } // namespace
 

@@ -36,7 +36,7 @@ public:
 // Recognises no file.
 class QelImageDecoder : public FormatDecoder {
 public:
-    bool ReadHeader(int) override { return false; }
+    bool ReadHeader(ReadMode) override { return false; }
     bool Prepare() override { return true; }
     bool ReadLine(int, ScanLine&) override { return true; }
 };

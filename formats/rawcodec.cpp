@@ -25,7 +25,6 @@ namespace {
 
 // Files above this size are read through LibRaw's big-file access.
 constexpr int64_t kBigFileThreshold = 262144000;
-constexpr int kFormatRgb16 = 24;
 constexpr int kDevelopedColours = 3;
 constexpr int kDevelopedBits = 16;
 
@@ -78,7 +77,7 @@ RawDecoder::~RawDecoder()
     delete m_raw;
 }
 
-bool RawDecoder::ReadHeader(int mode)
+bool RawDecoder::ReadHeader(ReadMode mode)
 {
     FreeImage();
     m_bDevelopmentFailed = false;
@@ -116,7 +115,7 @@ bool RawDecoder::ReadHeader(int mode)
     if (width <= 0 || height <= 0)
         return false;
     const CodecSettings& settings = GetCodecSettings();
-    SetImageInfo(width, height, PixelFormat(kFormatRgb16), settings.defaultHorizontalDpi,
+    SetImageInfo(width, height, PixelFormat(kPixelFormatBgr48), settings.defaultHorizontalDpi,
                  settings.defaultVerticalDpi);
     if (mode == kModeHeader)
         return true;
@@ -186,7 +185,7 @@ bool RawDecoder::ReadLine(int row, ScanLine& line)
     if (!m_image && (row != 0 || !Develop()))
         return false;
     const int32_t width = m_imageInfo->GetWidth();
-    if (!line.GetPixelFormat().IsIndex(kFormatRgb16) || line.GetWidth() < width || !line.GetData())
+    if (!line.GetPixelFormat().IsIndex(kPixelFormatBgr48) || line.GetWidth() < width || !line.GetData())
         return false;
     const uint64_t rowBytes = CheckedRowBytes(width, kDevelopedColours * kDevelopedBits);
     std::memcpy(line.GetData(), m_image->image->data + rowBytes * static_cast<uint64_t>(row), rowBytes);

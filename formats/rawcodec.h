@@ -35,7 +35,7 @@ public:
     // developed image. Metadata and decoding modes also read the file's
     // metadata, without its orientation entries: the developed image is
     // already turned upright.
-    bool ReadHeader(int mode) override;
+    bool ReadHeader(ReadMode mode) override;
     bool Prepare() override { return true; }
     // Row 0 develops the image; rows are then read from the top down. A
     // developed image that is not 16-bit RGB of the announced size (a

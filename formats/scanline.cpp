@@ -124,13 +124,13 @@ bool ScanLine::ConvertTo(const PixelFormat& format)
 bool ScanLine::Assign(const ScanLine& other, const PixelFormat& format)
 {
     if (this == &other)
-        return format.IsIndex(0) || format == m_pixelFormat ? true : ConvertTo(format);
+        return format.IsIndex(kPixelFormatNone) || format == m_pixelFormat ? true : ConvertTo(format);
     if (!Create(other.m_width, other.m_pixelFormat, nullptr, other.m_palette))
         return false;
     uint64_t bytes = other.GetByteSize();
     if (bytes && other.m_data)
         QelMemCopy(m_data, other.m_data, static_cast<size_t>(bytes));
-    if (format.IsIndex(0) || format == other.m_pixelFormat)
+    if (format.IsIndex(kPixelFormatNone) || format == other.m_pixelFormat)
         return true;
     return ConvertTo(format);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const PixelFormat kAcceptedFormats[] = {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)};
+const PixelFormat kAcceptedFormats[] = {kPixelFormatGray8, kPixelFormatRgb24, kPixelFormatRgb32, kPixelFormatArgb32};
 
 constexpr int kColorMapped = 1;
 constexpr int kTrueColor = 2;
@@ -138,43 +138,43 @@ bool TgaDecoder::ChoosePixelFormat()
 {
     const int depth = m_header.pixelDepth;
     const int alpha = m_header.AlphaBits();
-    int index = 0;
+    PixelFormatIndex index = kPixelFormatNone;
     switch (m_header.BaseType()) {
     case kColorMapped:
         if (m_header.colorMapType == 1 && m_header.colorMapLength > 0)
-            index = 20;
+            index = kPixelFormatRgb24;
         break;
     case kTrueColor:
         if (depth == 15 || depth == 16) {
             if (alpha == 0)
-                index = 16;
+                index = kPixelFormatRgb555;
             else if (alpha == 1)
-                index = 17;
+                index = kPixelFormatArgb1555;
             else if (alpha == 4)
-                index = 15;
+                index = kPixelFormatArgb4444;
         } else if (depth == 24) {
-            index = 20;
+            index = kPixelFormatRgb24;
         } else if (depth == 32) {
             // Without alpha bits the fourth byte is not alpha.
-            index = alpha == 0 ? 21 : 22;
+            index = alpha == 0 ? kPixelFormatRgb32 : kPixelFormatArgb32;
         }
         break;
     case kGray:
         if (depth == 8)
-            index = 10;
+            index = kPixelFormatGray8;
         else if (depth == 16)
-            index = alpha != 0 ? 12 : 11;
+            index = alpha != 0 ? kPixelFormatGrayAlpha8 : kPixelFormatGray16;
         break;
     default:
         break;
     }
-    if (index == 0)
+    if (index == kPixelFormatNone)
         return Report(kCodecError, "Unknown image type");
     m_format = PixelFormat(index);
     return true;
 }
 
-bool TgaDecoder::ReadHeader(int mode)
+bool TgaDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;
@@ -245,7 +245,7 @@ bool TgaDecoder::Decode()
     const bool topToBottom = m_header.IsTopToBottom();
     const bool rightToLeft = m_header.IsRightToLeft();
     const uint32_t mapEntries = static_cast<uint32_t>(m_colorMap.size() / 4);
-    const bool spareByte = m_format.IsIndex(21);
+    const bool spareByte = m_format.IsIndex(kPixelFormatRgb32);
     bool badIndex = false;
 
     FileByteSource source(m_file);
@@ -332,7 +332,7 @@ bool TgaEncoder::WriteHeader()
     if (info.GetWidth() <= 0 || info.GetHeight() <= 0)
         return Report(kCodecError, "Unknown image type");
     TgaHeader header;
-    header.imageType = format.IsIndex(10) ? kGray : kTrueColor;
+    header.imageType = format.IsIndex(kPixelFormatGray8) ? kGray : kTrueColor;
     header.width = static_cast<uint16_t>(info.GetWidth());
     header.height = static_cast<uint16_t>(info.GetHeight());
     header.pixelDepth = static_cast<uint8_t>(format.GetBitsPerPixel());
@@ -351,7 +351,7 @@ bool TgaEncoder::WriteLineData(const ScanLine& line)
     const ImageInfo& info = *m_imageInfo;
     const size_t rowBytes = static_cast<size_t>(info.GetRowBytes());
     const uint8_t* data = line.GetDataConst();
-    if (info.GetPixelFormat().IsIndex(21)) {
+    if (info.GetPixelFormat().IsIndex(kPixelFormatRgb32)) {
         // Readers that take the fourth byte of 32-bit pixels for alpha
         // whatever the descriptor says see an opaque image.
         m_row.assign(data, data + rowBytes);

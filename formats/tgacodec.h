@@ -56,7 +56,7 @@ public:
     TgaDecoder() = default;
     ~TgaDecoder() override;
 
-    bool ReadHeader(int mode) override;
+    bool ReadHeader(ReadMode mode) override;
     bool Prepare() override { return true; }
     // Copies a row of the decoded image; false when nothing was decoded.
     bool ReadLine(int row, ScanLine& line) override;

@@ -8,6 +8,7 @@
 
 #include "formats/codecmessages.h"
 #include "formats/codecsettings.h"
+#include "formats/formatbase.h"
 
 namespace {
 
@@ -19,14 +20,30 @@ string& LastTiffFileName()
     return name;
 }
 
-void PassOn(int code, const char* format, va_list arguments)
+void PassOn(int code, const char* format, va_list arguments, FormatBase* owner = nullptr)
 {
     if (!GetCodecSettings().tiffMessages || !format)
         return;
     string text = FormatTiffMessage(format, arguments);
     if (text.IsEmpty() || IsIgnoredTiffMessage(text))
         return;
+    if (owner)
+        owner->SetLastMessage(text);
     ReportCodecMessage(code, text);
+}
+
+// The handlers of one TIFF; answering 1 keeps the process-wide handlers
+// from passing the same message on again.
+int OwnedTiffErrorHandler(TIFF*, void* owner, const char*, const char* format, va_list arguments)
+{
+    PassOn(kCodecError, format, arguments, static_cast<FormatBase*>(owner));
+    return 1;
+}
+
+int OwnedTiffWarningHandler(TIFF*, void* owner, const char*, const char* format, va_list arguments)
+{
+    PassOn(kCodecWarning, format, arguments, static_cast<FormatBase*>(owner));
+    return 1;
 }
 
 void TiffErrorHandler(const char* module, const char* format, va_list arguments)
@@ -48,6 +65,20 @@ void InstallTiffMessageHandlers()
 {
     TIFFSetErrorHandler(&TiffErrorHandler);
     TIFFSetWarningHandler(&TiffWarningHandler);
+}
+
+TIFF* OpenTiffFor(FormatBase* owner, const char* name, const char* mode, TIFFReadWriteProc read,
+                  TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size,
+                  TIFFMapFileProc map, TIFFUnmapFileProc unmap)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &OwnedTiffErrorHandler, owner);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &OwnedTiffWarningHandler, owner);
+    TIFF* tiff = TIFFClientOpenExt(name, mode, owner, read, write, seek, close, size, map, unmap, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
 }
 
 string FormatTiffMessage(const char* format, va_list arguments)

@@ -96,18 +96,19 @@ PixelFormat ChooseTiffPixelFormat(const TiffSampleLayout& layout)
             // levels; nothing unpacks such rows.
             if (extra != 0 || isFloat)
                 return PixelFormat();
-            return PixelFormat(bits == 1 ? 7 : 9);
+            return PixelFormat(bits == 1 ? kPixelFormatGray1 : kPixelFormatGray4);
         }
         if (bits == 8 && !isFloat) {
             if (extra == 1)
-                return PixelFormat(12);
-            return layout.photometric == 1 ? PixelFormat(10) : PixelFormat::FromLcmsType(kGrayMinIsWhite8);
+                return PixelFormat(kPixelFormatGrayAlpha8);
+            return layout.photometric == 1 ? PixelFormat(kPixelFormatGray8)
+                                           : PixelFormat::FromLcmsType(kGrayMinIsWhite8);
         }
         if (bits == 16 && !isFloat)
-            return PixelFormat(extra == 1 ? 13 : 11);
+            return PixelFormat(extra == 1 ? kPixelFormatGrayAlpha16 : kPixelFormatGray16);
         if (bits == 32 && extra == 0) {
             if (isFloat)
-                return PixelFormat(11);
+                return PixelFormat(kPixelFormatGray16);
             if (isUnsigned)
                 return PixelFormat::FromLcmsType(kGray32);
         }
@@ -117,11 +118,11 @@ PixelFormat ChooseTiffPixelFormat(const TiffSampleLayout& layout)
             return PixelFormat();
         const bool alpha = extra == 1 || (colours == 4 && !layout.hasExtraSamplesEntry);
         if (bits == 8 && !isFloat)
-            return PixelFormat(alpha ? 22 : 19);
+            return PixelFormat(alpha ? kPixelFormatArgb32 : kPixelFormatBgr24);
         if (bits == 16 && !isFloat)
-            return PixelFormat(alpha ? 27 : 24);
+            return PixelFormat(alpha ? kPixelFormatArgb64 : kPixelFormatBgr48);
         if (bits == 32 && isFloat && colours == 3 && extra <= 1)
-            return PixelFormat(extra == 1 ? 27 : 24);
+            return PixelFormat(extra == 1 ? kPixelFormatArgb64 : kPixelFormatBgr48);
         if ((bits == 24 || bits == 32) && isUnsigned && colours == 3 && extra == 0)
             return PixelFormat::FromLcmsType(bits == 24 ? kRgb24PerSample : kRgb32PerSample);
         return PixelFormat();
@@ -302,7 +303,7 @@ void TifDecoder::ReadMetadata()
     delete holder;
 }
 
-bool TifDecoder::ReadHeader(int mode)
+bool TifDecoder::ReadHeader(ReadMode mode)
 {
     FreeState();
     m_zeroDenominatorX = kNoZeroDenominator;
@@ -322,8 +323,8 @@ bool TifDecoder::ReadHeader(int mode)
     ReadZeroDenominatorResolutions(bigEndian);
     if (m_file->Seek(0, QelFile::kFromStart) != 0)
         return false;
-    m_tiff = TIFFClientOpen(name, "r", this, &TiffReadStream, &TiffRefuseTransfer, &TiffSeekStream,
-                            &TiffCloseNothing, &TiffStreamSize, &TiffMapStream, &TiffUnmapStream);
+    m_tiff = OpenTiffFor(this, name, "r", &TiffReadStream, &TiffRefuseTransfer, &TiffSeekStream, &TiffCloseNothing,
+                         &TiffStreamSize, &TiffMapStream, &TiffUnmapStream);
     if (!m_tiff)
         return false;
 
@@ -373,7 +374,7 @@ bool TifDecoder::ReadHeader(int mode)
     const bool wholeReadable = layout.bitsPerSample == 8 || (layout.bitsPerSample == 16 && m_photometric == 2);
     if ((!format.IsValid() || planar == PLANARCONFIG_SEPARATE || tiled) && wholeReadable) {
         m_bReadWhole = true;
-        format = PixelFormat(19);
+        format = PixelFormat(kPixelFormatBgr24);
     } else if (!format.IsValid() || tiled || (planar == PLANARCONFIG_SEPARATE && layout.samplesPerPixel > 1)) {
         // Rows are read as scanlines of interleaved samples; what the RGBA
         // reader cannot take is refused here rather than read as garbage.

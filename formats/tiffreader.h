@@ -37,7 +37,7 @@ public:
 
     // True when the file is uncompressed or held whole in memory.
     bool IsRandomAccess() const override;
-    bool ReadHeader(int mode) override;
+    bool ReadHeader(ReadMode mode) override;
     bool Prepare() override { return true; }
     bool ReadLine(int row, ScanLine& line) override;
     bool Release() override;

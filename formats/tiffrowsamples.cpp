@@ -4,13 +4,13 @@
 
 void SwapTiffRowSamples(uint8_t* row, int32_t width, const PixelFormat& format)
 {
-    if (format.IsIndex(22)) {
+    if (format.IsIndex(kPixelFormatArgb32)) {
         for (int32_t x = 0; x < width; ++x, row += 4) {
             uint8_t first = row[0];
             row[0] = row[2];
             row[2] = first;
         }
-    } else if (format.IsIndex(27)) {
+    } else if (format.IsIndex(kPixelFormatArgb64)) {
         for (int32_t x = 0; x < width; ++x, row += 8) {
             uint8_t first[2] = {row[0], row[1]};
             row[0] = row[4];

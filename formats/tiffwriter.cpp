@@ -25,8 +25,9 @@ struct TiffLayout {
 
 // The accepted formats, in order of preference, and how each is stored.
 const PixelFormat kFormats[] = {
-    PixelFormat(10), PixelFormat(19), PixelFormat(22), PixelFormatCmyk8, PixelFormat(23),  PixelFormat(11),
-    PixelFormat(24), PixelFormat(27), PixelFormatCmyk16, PixelFormat(28), PixelFormatLab8, PixelFormatLab16,
+    kPixelFormatGray8, kPixelFormatBgr24, kPixelFormatArgb32, PixelFormatCmyk8,
+    kPixelFormatCmyk32, kPixelFormatGray16, kPixelFormatBgr48, kPixelFormatArgb64,
+    PixelFormatCmyk16, kPixelFormatCmyk64, PixelFormatLab8, PixelFormatLab16,
 };
 const TiffLayout kLayouts[] = {
     {8, PHOTOMETRIC_MINISBLACK, 1}, {8, PHOTOMETRIC_RGB, 3},        {8, PHOTOMETRIC_RGB, 4},
@@ -87,7 +88,7 @@ void TifEncoder::UpdateMetadataForImage(knMetadata& metadata)
 
 tmsize_t TifEncoder::WriteProc(thandle_t handle, void* data, tmsize_t size)
 {
-    return handle ? static_cast<TifEncoder*>(handle)->WriteBytes(data, size) : 0;
+    return handle ? static_cast<TifEncoder*>(static_cast<FormatBase*>(handle))->WriteBytes(data, size) : 0;
 }
 
 // libtiff writes a directory's values before the directory itself, past
@@ -98,7 +99,7 @@ toff_t TifEncoder::SeekProc(thandle_t handle, toff_t offset, int whence)
     const toff_t position = TiffSeekStream(handle, offset, whence);
     if (position == offset || whence != SEEK_SET || !handle)
         return position;
-    auto* self = static_cast<TifEncoder*>(handle);
+    auto* self = static_cast<TifEncoder*>(static_cast<FormatBase*>(handle));
     return self->ExtendTo(offset) ? offset : position;
 }
 
@@ -218,8 +219,8 @@ bool TifEncoder::WriteHeader()
     const char order = GetCodecSettings().tiffByteOrder;
     const char* mode = order == 'b' ? "wb" : order == 'l' ? "wl" : "w";
     const string name = m_file->GetFileName();
-    m_tiff = TIFFClientOpen(name, mode, this, &TiffRefuseTransfer, &TifEncoder::WriteProc, &TifEncoder::SeekProc,
-                            &TiffCloseNothing, &TiffStreamSize, &TiffMapStream, &TiffUnmapStream);
+    m_tiff = OpenTiffFor(this, name, mode, &TiffRefuseTransfer, &TifEncoder::WriteProc, &TifEncoder::SeekProc,
+                         &TiffCloseNothing, &TiffStreamSize, &TiffMapStream, &TiffUnmapStream);
     if (!m_tiff)
         return false;
     m_bBigEndian = TIFFIsBigEndian(m_tiff) != 0;

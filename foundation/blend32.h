@@ -212,17 +212,19 @@ inline void StoreRowValue(uint8_t* row, int64_t x, int bits, uint32_t value)
 // Layouts the direct loops know, also when named by their pixel-type code.
 inline bool IsArgb32(const PixelFormat& format)
 {
-    return format.IsIndex(22) || (format.IsCustom() && format.GetLcmsType() == LcmsTypeMap(22));
+    return format.IsIndex(kPixelFormatArgb32) ||
+           (format.IsCustom() && format.GetLcmsType() == LcmsTypeMap(kPixelFormatArgb32));
 }
 
 inline bool IsRgb32(const PixelFormat& format)
 {
-    return format.IsIndex(21) || IsArgb32(format);
+    return format.IsIndex(kPixelFormatRgb32) || IsArgb32(format);
 }
 
 inline bool IsBgr24(const PixelFormat& format)
 {
-    return format.IsIndex(19) || (format.IsCustom() && format.GetLcmsType() == LcmsTypeMap(19));
+    return format.IsIndex(kPixelFormatBgr24) ||
+           (format.IsCustom() && format.GetLcmsType() == LcmsTypeMap(kPixelFormatBgr24));
 }
 
 // Four 8-bit channels in 32 bits: the layouts the two-lane loops handle.

@@ -37,7 +37,8 @@ void QelImage::BlendPixelArgb64(int x, int y, uint64_t argb, unsigned flags)
     if (transparency >= 256)
         return;
     if (m_format.GetBitsPerChannel() <= 8 || BlendModeOf(flags) != BlendCopy) {
-        BlendPixelArgb(x, y, static_cast<uint32_t>(ConvertPixelValue(argb, PixelFormat(27), PixelFormat(22))), flags);
+        const uint64_t argb32 = ConvertPixelValue(argb, kPixelFormatArgb64, kPixelFormatArgb32);
+        BlendPixelArgb(x, y, static_cast<uint32_t>(argb32), flags);
         return;
     }
     if (!CheckCoords(x, y, flags))
@@ -194,7 +195,7 @@ void QelImage::BlitRect(const IntRect& source, QelImage& destination, int x, int
                 const uint64_t value = GetPixelValue64(span.sx + i, span.sy + j);
                 if (blend)
                     destination.BlendPixelArgb64(span.dx + i, span.dy + j,
-                                                 ConvertPixelValue(value, in, PixelFormat(27)), flags);
+                                                 ConvertPixelValue(value, in, PixelFormat(kPixelFormatArgb64)), flags);
                 else
                     destination.StoreValue(span.dx + i, span.dy + j, ConvertPixelValue(value, in, out));
             }

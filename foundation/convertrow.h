@@ -1,13 +1,11 @@
-// Conversion of pixel rows and single pixel values between PixelFormats,
-// and the optional source colour profile that colour-managed conversions
-// use as their input profile.
+// Conversion of pixel rows and single pixel values between PixelFormats.
 //
-// PixelFormat::ConvertRow (declared in pixelformat.h) chooses, in this
-// order: a plain copy of equal formats; direct depth and polarity changes
-// of equal layouts; a colour-managed transform (one cached transform, used
-// under globalLcmsLock); direct depth changes of table formats and the
-// alpha-gray to ARGB expansion; and, with the fallback flag, a per-pixel
-// conversion through 32-bit or 64-bit ARGB.
+// The row conversions here (and PixelFormat::ConvertRow, declared in
+// pixelformat.h) are a front over one process-wide RowConverter
+// (rowconverter.h, where the order of the conversion paths is described)
+// with one process-wide source colour profile. Jobs that may run beside
+// others with profiles of their own convert through converters of their
+// own instead.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +14,7 @@
 #include "foundation/pixelformat.h"
 #include "foundation/qelthread.h"
 
-// Serialises every use of the colour-management library.
+// Guards the process-wide converter: its profile and cached transform.
 extern QelThreadLock globalLcmsLock;
 
 // Converts count pixels with the fallback and source profile allowed. With
@@ -26,11 +24,12 @@ extern QelThreadLock globalLcmsLock;
 bool ConvertPixelRow(const void* source, void* destination, const PixelFormat& input,
                      const PixelFormat& output, bool carryExtra, int count, const void* palette);
 
-// Replaces the source colour profile by the ICC profile in the given bytes
-// (none for null or 0; the bytes are copied) and drops the cached
-// transform. True when the pointer or the size differ from the last call.
+// Replaces the process-wide source colour profile by the ICC profile in
+// the given bytes (none for null or 0; the bytes are copied) and drops the
+// cached transform. True when the pointer or the size differ from the last
+// call.
 bool SetSourceProfile(const void* data, size_t size);
-// Releases the cached transform and every profile (at exit).
+// Releases the process-wide cached transform and every profile (at exit).
 void FreeColorCache();
 // Silences the colour-management library's error reports.
 void IgnoreLcmsErrors();

@@ -52,7 +52,7 @@ void QelImage::DrawRect(int x, int y, int width, int height, uint32_t argb, unsi
 
     if ((flags & (kBlendModeMask | kBlendAlpha)) != 0 || TransparencyOf(flags) != 0) {
         const int rows = static_cast<int64_t>(cw) * ch <= kBlendChunkPixels ? ch : 1;
-        QelImage colour(cw, rows, PixelFormat(22));
+        QelImage colour(cw, rows, PixelFormat(kPixelFormatArgb32));
         if (colour.IsEmpty())
             return;
         for (int j = 0; j < rows; ++j)
@@ -71,7 +71,8 @@ void QelImage::DrawRect(int x, int y, int width, int height, uint32_t argb, unsi
                 StoreValue(cx + i, cy + j, value);
         return;
     }
-    const uint64_t value = bits > 32 ? ConvertPixelValue(argb, PixelFormat(22), m_format) : ArgbToPixel(argb, m_format);
+    const uint64_t value =
+        bits > 32 ? ConvertPixelValue(argb, kPixelFormatArgb32, m_format) : ArgbToPixel(argb, m_format);
     const size_t count = static_cast<size_t>(cw);
     for (int j = 0; j < ch; ++j) {
         uint8_t* row = PixelAddress(cx, cy + j);

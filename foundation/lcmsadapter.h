@@ -1,8 +1,9 @@
 // The colour-management library behind opaque handles. Pixel types are the
 // codes of PixelFormat (pixelformat.h); this file maps them to what the
 // library version in use expects, so no other file depends on that version.
-// None of these functions is thread-safe: the row conversion serialises all
-// use under its lock.
+// Profiles and transforms may be made, used and freed on several threads at
+// once as long as each object is used by one thread at a time: each
+// RowConverter owns its own.
 #pragma once
 
 #include <cstddef>

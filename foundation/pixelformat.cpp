@@ -118,7 +118,7 @@ bool PixelFormat::HasAlpha() const
 
 bool PixelFormat::IsPaletted() const
 {
-    return m_tableOnly && m_index >= 2 && m_index <= 5;
+    return m_tableOnly && m_index >= kPixelFormatPalette1 && m_index <= kPixelFormatPalette8;
 }
 
 int PixelFormat::GetColorModel() const
@@ -170,46 +170,46 @@ PixelFormat PixelFormat::WithBitsPerChannel(int bits) const
     switch (GetColorModel()) {
     case ColorModelGray:
         if (channels == 1)
-            return PixelFormat(wide ? 11 : 10);
+            return PixelFormat(wide ? kPixelFormatGray16 : kPixelFormatGray8);
         break;
     case ColorModelAlphaGray:
         if (channels == 2)
-            return PixelFormat(wide ? 13 : 12);
+            return PixelFormat(wide ? kPixelFormatGrayAlpha16 : kPixelFormatGrayAlpha8);
         break;
     case ColorModelRgb:
     case ColorModelBgr:
         if (channels == 3)
-            return PixelFormat(wide ? 25 : 20);
+            return PixelFormat(wide ? kPixelFormatRgb48 : kPixelFormatRgb24);
         if (channels == 4)
-            return PixelFormat(wide ? 26 : 21);
+            return PixelFormat(wide ? kPixelFormatRgb64 : kPixelFormatRgb32);
         break;
     case ColorModelArgb:
         if (channels == 4)
-            return PixelFormat(wide ? 27 : 22);
+            return PixelFormat(wide ? kPixelFormatArgb64 : kPixelFormatArgb32);
         break;
     case ColorModelCmyk:
         if (channels == 4)
-            return PixelFormat(wide ? 28 : 23);
+            return PixelFormat(wide ? kPixelFormatCmyk64 : kPixelFormatCmyk32);
         break;
     default:
         break;
     }
-    return PixelFormat(0);
+    return PixelFormat(kPixelFormatNone);
 }
 
 PixelFormat PixelFormat::FromBitsPerPixel(int bits, bool alpha)
 {
     switch (bits) {
-    case 1: return PixelFormat(7);
-    case 2: return PixelFormat(8);
-    case 4: return PixelFormat(9);
-    case 8: return PixelFormat(10);
-    case 16: return PixelFormat(alpha ? 17 : 16);
-    case 24: return PixelFormat(20);
-    case 32: return PixelFormat(alpha ? 22 : 21);
-    case 48: return PixelFormat(25);
-    case 64: return PixelFormat(alpha ? 27 : 26);
-    default: return PixelFormat(0);
+    case 1: return PixelFormat(kPixelFormatGray1);
+    case 2: return PixelFormat(kPixelFormatGray2);
+    case 4: return PixelFormat(kPixelFormatGray4);
+    case 8: return PixelFormat(kPixelFormatGray8);
+    case 16: return PixelFormat(alpha ? kPixelFormatArgb1555 : kPixelFormatRgb555);
+    case 24: return PixelFormat(kPixelFormatRgb24);
+    case 32: return PixelFormat(alpha ? kPixelFormatArgb32 : kPixelFormatRgb32);
+    case 48: return PixelFormat(kPixelFormatRgb48);
+    case 64: return PixelFormat(alpha ? kPixelFormatArgb64 : kPixelFormatRgb64);
+    default: return PixelFormat(kPixelFormatNone);
     }
 }
 

@@ -19,6 +19,42 @@
 
 #include "foundation/qelstring.h"
 
+// The predefined formats by their index into PixelFormatTable (the numbers
+// are the table's and stay as they are: tables and stored values hold
+// them). Memory order byte by byte, samples of 16 bits little-endian.
+// Formats of fewer than 8 bits hold their first pixel in the low bits of a
+// byte; the 16-bit packed formats are one little-endian value with the
+// fields named.
+enum PixelFormatIndex : int {
+    kPixelFormatNone = 0,          // empty, invalid (1 and 6 are empty too)
+    kPixelFormatPalette1 = 2,      // "2 colors paletted": 1-bit palette indices
+    kPixelFormatPalette2 = 3,      // "4 colors paletted": 2-bit indices
+    kPixelFormatPalette4 = 4,      // "16 colors paletted": 4-bit indices
+    kPixelFormatPalette8 = 5,      // "256 colors paletted": one index byte
+    kPixelFormatGray1 = 7,         // 1-bit gray levels
+    kPixelFormatGray2 = 8,         // 2-bit gray levels
+    kPixelFormatGray4 = 9,         // 4-bit gray levels
+    kPixelFormatGray8 = 10,        // gray byte
+    kPixelFormatGray16 = 11,       // gray word
+    kPixelFormatGrayAlpha8 = 12,   // gray, alpha bytes
+    kPixelFormatGrayAlpha16 = 13,  // gray, alpha words
+    kPixelFormatRgb444 = 14,       // value: red bits 8-11, green 4-7, blue 0-3
+    kPixelFormatArgb4444 = 15,     // as 14, alpha bits 12-15
+    kPixelFormatRgb555 = 16,       // value: red bits 10-14, green 5-9, blue 0-4
+    kPixelFormatArgb1555 = 17,     // as 16, alpha bit 15
+    kPixelFormatRgb565 = 18,       // value: red bits 11-15, green 5-10, blue 0-4
+    kPixelFormatBgr24 = 19,        // "24 bit BGR": red, green, blue bytes
+    kPixelFormatRgb24 = 20,        // "24 bit RGB": blue, green, red bytes
+    kPixelFormatRgb32 = 21,        // "32 bit RGB": blue, green, red, unused bytes
+    kPixelFormatArgb32 = 22,       // "32 bit ARGB": blue, green, red, alpha bytes
+    kPixelFormatCmyk32 = 23,       // "32 bit CMYK": cyan, magenta, yellow, black bytes
+    kPixelFormatBgr48 = 24,        // "48 bit BGR": red, green, blue words
+    kPixelFormatRgb48 = 25,        // "48 bit RGB": blue, green, red words
+    kPixelFormatRgb64 = 26,        // "64 bit RGB": blue, green, red, unused words
+    kPixelFormatArgb64 = 27,       // "64 bit ARGB": blue, green, red, alpha words
+    kPixelFormatCmyk64 = 28,       // "64 bit CMYK": cyan, magenta, yellow, black words
+};
+
 // Colour models.
 enum ColorModel : int {
     ColorModelNone = 0,
@@ -74,15 +110,19 @@ extern const PixelFormatTableRow PixelFormatTable[30];
 constexpr uint32_t LcmsTypeMap(int index)
 {
     switch (index) {
-    case 10: return 0x30009;  // gray, 1 channel, 1 byte
-    case 19: return 0x40019;  // RGB, 3 channels, 1 byte
-    case 20: return 0x40419;  // as 19, swapped order
-    case 22: return 0x44499;  // RGB + 1 extra, 1 byte, swapped, extra first
-    case 24: return 0x4001a;  // RGB, 3 channels, 2 bytes
-    case 25: return 0x4041a;  // as 24, swapped order
+    case kPixelFormatGray8: return 0x30009;    // gray, 1 channel, 1 byte
+    case kPixelFormatBgr24: return 0x40019;    // RGB, 3 channels, 1 byte
+    case kPixelFormatRgb24: return 0x40419;    // as 19, swapped order
+    case kPixelFormatArgb32: return 0x44499;   // RGB + 1 extra, 1 byte, swapped, extra first
+    case kPixelFormatBgr48: return 0x4001a;    // RGB, 3 channels, 2 bytes
+    case kPixelFormatRgb48: return 0x4041a;    // as 24, swapped order
     default: return 0;
     }
 }
+
+// The predefined formats that carry a code.
+inline constexpr PixelFormatIndex kPixelFormatsWithCode[] = {kPixelFormatGray8,  kPixelFormatBgr24, kPixelFormatRgb24,
+                                                             kPixelFormatArgb32, kPixelFormatBgr48, kPixelFormatRgb48};
 
 // Name of the colour space of a code: "Gray", "RGB", "CMY", "CMYK", "RGB"
 // (YCbCr), "YUV", "XYZ", "Lab", else "Unknown".

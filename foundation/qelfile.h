@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/qelstring.h"
 
@@ -100,3 +101,15 @@ private:
     int m_mode;
     uint32_t m_mapCount = 0;
 };
+
+// Closes a stream (null is allowed).
+struct QelFileCloser {
+    void operator()(QelFile* file) const
+    {
+        if (file)
+            file->Close();
+    }
+};
+// A stream owned: closed when the pointer goes. Hand it on with release()
+// to a receiver that takes it over (a writer's Open).
+using QelFilePtr = std::unique_ptr<QelFile, QelFileCloser>;

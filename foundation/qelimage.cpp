@@ -27,7 +27,7 @@ int64_t Magnitude(int value)
 
 }  // namespace
 
-QelImage::QelImage() : m_format(21) {}
+QelImage::QelImage() : m_format(kPixelFormatRgb32) {}
 
 QelImage::QelImage(const PixelFormat& format) : m_format(format) {}
 
@@ -299,12 +299,12 @@ uint32_t QelImage::GetPixelArgb(int x, int y, unsigned flags) const
 {
     if (m_format.GetBitsPerPixel() <= 32)
         return PixelToArgb(GetPixelValue(x, y, flags), m_format);
-    return static_cast<uint32_t>(ConvertPixelValue(GetPixelValue64(x, y, flags), m_format, PixelFormat(22)));
+    return static_cast<uint32_t>(ConvertPixelValue(GetPixelValue64(x, y, flags), m_format, kPixelFormatArgb32));
 }
 
 uint64_t QelImage::GetPixelArgb64(int x, int y, unsigned flags) const
 {
-    return ConvertPixelValue(GetPixelValue64(x, y, flags), m_format, PixelFormat(27));
+    return ConvertPixelValue(GetPixelValue64(x, y, flags), m_format, PixelFormat(kPixelFormatArgb64));
 }
 
 void QelImage::SetPixelArgb(int x, int y, uint32_t argb, unsigned flags)
@@ -312,10 +312,10 @@ void QelImage::SetPixelArgb(int x, int y, uint32_t argb, unsigned flags)
     if (m_format.GetBitsPerPixel() <= 32)
         SetPixelValue(x, y, ArgbToPixel(argb, m_format), flags);
     else
-        SetPixelValue64(x, y, ConvertPixelValue(argb, PixelFormat(22), m_format), flags);
+        SetPixelValue64(x, y, ConvertPixelValue(argb, PixelFormat(kPixelFormatArgb32), m_format), flags);
 }
 
 void QelImage::SetPixelArgb64(int x, int y, uint64_t argb, unsigned flags)
 {
-    SetPixelValue64(x, y, ConvertPixelValue(argb, PixelFormat(27), m_format), flags);
+    SetPixelValue64(x, y, ConvertPixelValue(argb, PixelFormat(kPixelFormatArgb64), m_format), flags);
 }

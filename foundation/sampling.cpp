@@ -234,13 +234,13 @@ uint32_t QelImage::AverageArea(int x, int y, int width, int height) const
     // the per-pixel colour rule.
     const uint8_t* row = nullptr;
     auto enterRow = [this, &row](int r) { row = PixelAddress(0, r); };
-    if (m_format.IsIndex(21) || m_format.IsIndex(22)) {
-        const uint32_t opaque = m_format.IsIndex(22) ? 0 : 0xFF000000u;
+    if (m_format.IsIndex(kPixelFormatRgb32) || m_format.IsIndex(kPixelFormatArgb32)) {
+        const uint32_t opaque = m_format.IsIndex(kPixelFormatArgb32) ? 0 : 0xFF000000u;
         return static_cast<uint32_t>(Average<8>(*this, x, y, width, height, 0xFF, enterRow, [&row, opaque](int column) {
             return static_cast<uint64_t>(blend32::Load32(row + 4 * static_cast<ptrdiff_t>(column)) | opaque);
         }));
     }
-    if (m_format.IsIndex(20)) {
+    if (m_format.IsIndex(kPixelFormatRgb24)) {
         return static_cast<uint32_t>(Average<8>(*this, x, y, width, height, 0xFF, enterRow, [&row](int column) {
             const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(column);
             return static_cast<uint64_t>(0xFF000000u | p[0] | p[1] << 8 | p[2] << 16);
@@ -254,7 +254,7 @@ uint32_t QelImage::AverageArea(int x, int y, int width, int height) const
 uint64_t QelImage::AverageArea64(int x, int y, int width, int height) const
 {
     const int bits = m_format.GetBitsPerPixel();
-    const PixelFormat argb64(27);
+    const PixelFormat argb64(kPixelFormatArgb64);
     const bool same = m_format == argb64;
     const uint8_t* row = nullptr;
     return Average<16>(

@@ -95,7 +95,7 @@ wxString OemName()
     return g_oemNameHook ? g_oemNameHook() : wxString();
 }
 
-wxString ScopeName(int scope)
+wxString ScopeName(SettingsScope scope)
 {
     switch (scope) {
     case kScopeCommon:
@@ -123,7 +123,7 @@ bool IsCachedConfig(const wxConfigBase* config)
     return false;
 }
 
-bool ValidScope(int scope)
+bool ValidScope(SettingsScope scope)
 {
     return scope >= 0 && scope < kScopeCount;
 }
@@ -140,7 +140,7 @@ private:
     std::optional<wxLogNull> m_null;
 };
 
-int UpdateValuesScope()
+SettingsScope UpdateValuesScope()
 {
     return UsesAppScope() ? kScopeApp : kScopeProduct;
 }
@@ -186,7 +186,7 @@ wxFileConfig* CreateConfig(const wxString& name)
     return config;
 }
 
-wxFileConfig* GetScopeConfig(int scope, bool alternate)
+wxFileConfig* GetScopeConfig(SettingsScope scope, bool alternate)
 {
     if (!ValidScope(scope))
         return nullptr;
@@ -207,7 +207,7 @@ wxFileConfig* GetScopeConfig(int scope, bool alternate)
     return slot;
 }
 
-void ReleaseScopeConfig(int scope, bool alternate)
+void ReleaseScopeConfig(SettingsScope scope, bool alternate)
 {
     if (!ValidScope(scope))
         return;
@@ -263,7 +263,7 @@ bool UsesAppScope()
     return !OemName().empty();
 }
 
-bool WriteConfigString(int scope, const wxString& key, const wxString& text, bool alternate)
+bool WriteConfigString(SettingsScope scope, const wxString& key, const wxString& text, bool alternate)
 {
     wxFileConfig* config = GetScopeConfig(scope, alternate);
     if (!config)
@@ -277,12 +277,12 @@ bool WriteConfigString(int scope, const wxString& key, const wxString& text, boo
     return written;
 }
 
-bool WriteConfigInt(int scope, const wxString& key, int value, bool alternate)
+bool WriteConfigInt(SettingsScope scope, const wxString& key, int value, bool alternate)
 {
     return WriteConfigString(scope, key, FormatSettingNumber(value), alternate);
 }
 
-bool ReadConfigString(int scope, const wxString& key, wxString& text, const wxString& defaultText)
+bool ReadConfigString(SettingsScope scope, const wxString& key, wxString& text, const wxString& defaultText)
 {
     wxFileConfig* config = GetScopeConfig(scope);
     wxString value;
@@ -296,7 +296,7 @@ bool ReadConfigString(int scope, const wxString& key, wxString& text, const wxSt
     return found;
 }
 
-bool ReadConfigInt(int scope, const wxString& key, int& value)
+bool ReadConfigInt(SettingsScope scope, const wxString& key, int& value)
 {
     wxString text;
     if (!ReadConfigString(scope, key, text))

@@ -34,10 +34,10 @@ wxString GetConfigFilePath(const wxString& name);
 // root, or at the group path for scope 2 (which is then also the toolkit's
 // global configuration). Null for an unknown scope or when the object
 // cannot be made.
-wxFileConfig* GetScopeConfig(int scope, bool alternate = false);
+wxFileConfig* GetScopeConfig(SettingsScope scope, bool alternate = false);
 // Deletes the cached object of the scope (writing its file) and puts the
 // toolkit's global configuration back.
-void ReleaseScopeConfig(int scope, bool alternate = false);
+void ReleaseScopeConfig(SettingsScope scope, bool alternate = false);
 wxFileConfig* GetCommonConfig();
 void FlushCommonConfig();
 
@@ -67,11 +67,11 @@ bool UsesAppScope();
 // key exists. A missing key leaves the text unchanged, or gives a non-empty
 // default; a number that does not parse reads as 0. Numbers are written
 // and read without regard to the locale.
-bool WriteConfigString(int scope, const wxString& key, const wxString& text, bool alternate = false);
-bool WriteConfigInt(int scope, const wxString& key, int value, bool alternate = false);
-bool ReadConfigString(int scope, const wxString& key, wxString& text,
+bool WriteConfigString(SettingsScope scope, const wxString& key, const wxString& text, bool alternate = false);
+bool WriteConfigInt(SettingsScope scope, const wxString& key, int value, bool alternate = false);
+bool ReadConfigString(SettingsScope scope, const wxString& key, wxString& text,
                       const wxString& defaultText = wxString());
-bool ReadConfigInt(int scope, const wxString& key, int& value);
+bool ReadConfigInt(SettingsScope scope, const wxString& key, int& value);
 
 bool WriteSettingString(const wxString& key, const wxString& text);
 bool ReadSettingString(const wxString& key, wxString& text, const wxString& defaultText = wxString());

@@ -224,7 +224,7 @@ void QelImage::StretchRectNearest(const DoubleRect& source, QelImage& destinatio
                 const int64_t px = ax.position + ax.step * i;
                 if (wide)
                     destination.BlendPixelArgb64(dx, dy, ConvertPixelValue(InterpolatePixel(px, py, flags), in,
-                                                                          PixelFormat(27)), flags);
+                                                                          PixelFormat(kPixelFormatArgb64)), flags);
                 else
                     destination.BlendPixelArgb(dx, dy, InterpolateArgb(px, py, flags), flags);
             } else if (wide) {

@@ -8,10 +8,10 @@
 
 namespace {
 
-int g_sizeUnitGroup = kGroupNone;
+UnitGroup g_sizeUnitGroup = kGroupNone;
 
 // Lengths per inch of the length units; 0 for the others.
-double LengthsPerInch(int unit)
+double LengthsPerInch(UnitCode unit)
 {
     switch (unit) {
     case kUnitInch:
@@ -36,7 +36,7 @@ int RoundSide(double value)
 
 } // namespace
 
-int GetUnitGroup(int unit)
+UnitGroup GetUnitGroup(UnitCode unit)
 {
     if (unit == kUnitPercent || unit == kUnitPixels)
         return kGroupPixel;
@@ -47,14 +47,14 @@ int GetUnitGroup(int unit)
     return kGroupNone;
 }
 
-bool IsUnitInGroup(int unit, int group)
+bool IsUnitInGroup(UnitCode unit, UnitGroup group)
 {
     if (group == kGroupPixelAndLength)
         return unit >= 0 && unit < kUnitPixelsPerInch;
     return GetUnitGroup(unit) == group;
 }
 
-int GetDefaultUnitOfGroup(int group)
+UnitCode GetDefaultUnitOfGroup(UnitGroup group)
 {
     switch (group) {
     case kGroupLength:
@@ -68,50 +68,55 @@ int GetDefaultUnitOfGroup(int group)
     }
 }
 
-int GetDefaultPixelUnit()
+UnitCode GetDefaultPixelUnit()
 {
     return kUnitPixels;
 }
 
-int GetDefaultLengthUnit()
+UnitCode GetDefaultLengthUnit()
 {
     return kUnitInch;
 }
 
-int GetDefaultDensityUnit()
+UnitCode GetDefaultDensityUnit()
 {
     return kUnitPixelsPerInch;
 }
 
-bool IsValidUnit(int unit)
+bool IsValidUnit(int number)
 {
-    return unit >= 0 && unit < kUnitNone;
+    return number >= 0 && number < kUnitNone;
 }
 
-bool IsPercentUnit(int unit)
+UnitCode UnitFromNumber(int number)
+{
+    return IsValidUnit(number) ? static_cast<UnitCode>(number) : kUnitNone;
+}
+
+bool IsPercentUnit(UnitCode unit)
 {
     return unit == kUnitPercent || unit == kUnitPrintPercent || unit == kUnitDensityPercent;
 }
 
-bool IsAbsoluteUnit(int unit)
+bool IsAbsoluteUnit(UnitCode unit)
 {
     return !IsPercentUnit(unit);
 }
 
-bool IsDensityUnit(int unit)
+bool IsDensityUnit(UnitCode unit)
 {
     return unit >= kUnitPixelsPerInch && unit <= kUnitDensityPercent;
 }
 
-int GetSizeSlotOfUnit(int unit, bool horizontal)
+SizeSlot GetSizeSlotOfUnit(UnitCode unit, bool horizontal)
 {
-    const int group = GetUnitGroup(unit);
+    const UnitGroup group = GetUnitGroup(unit);
     if (group > kGroupDensity)
         return kSlotNone;
-    return group * 2 + (horizontal ? 0 : 1);
+    return static_cast<SizeSlot>(group * 2 + (horizontal ? 0 : 1));
 }
 
-int GetSizeSlotGroup(int slot)
+UnitGroup GetSizeSlotGroup(SizeSlot slot)
 {
     if (slot == kSlotPrintWidth || slot == kSlotPrintHeight)
         return kGroupLength;
@@ -120,19 +125,19 @@ int GetSizeSlotGroup(int slot)
     return kGroupPixel;
 }
 
-bool IsHorizontalSlot(int slot)
+bool IsHorizontalSlot(SizeSlot slot)
 {
     return slot % 2 == 0;
 }
 
-int GetPartnerSlot(int slot)
+SizeSlot GetPartnerSlot(SizeSlot slot)
 {
     if (slot < kSlotPixelWidth || slot > kSlotDensityY)
         return slot;
-    return slot ^ 1;
+    return static_cast<SizeSlot>(slot ^ 1);
 }
 
-int GetPixelPrintPartnerSlot(int slot)
+SizeSlot GetPixelPrintPartnerSlot(SizeSlot slot)
 {
     switch (slot) {
     case kSlotPixelWidth:
@@ -148,12 +153,12 @@ int GetPixelPrintPartnerSlot(int slot)
     }
 }
 
-int GetSizeUnitGroup()
+UnitGroup GetSizeUnitGroup()
 {
     return g_sizeUnitGroup == kGroupNone ? kGroupPixelAndLength : g_sizeUnitGroup;
 }
 
-void SetSizeUnitGroup(int group)
+void SetSizeUnitGroup(UnitGroup group)
 {
     g_sizeUnitGroup = group;
 }
@@ -170,19 +175,19 @@ double FromPercent(double whole, double percent)
     return whole * percent / 100.0;
 }
 
-double ToInches(int unit, double value)
+double ToInches(UnitCode unit, double value)
 {
     const double perInch = LengthsPerInch(unit);
     return perInch > 0 ? value / perInch : 0.0;
 }
 
-double ConvertLength(int fromUnit, int toUnit, double value)
+double ConvertLength(UnitCode fromUnit, UnitCode toUnit, double value)
 {
     const double perInch = LengthsPerInch(toUnit);
     return ToInches(fromUnit, value) * (perInch > 0 ? perInch : 1.0);
 }
 
-double ConvertDensity(int fromUnit, int toUnit, double value)
+double ConvertDensity(UnitCode fromUnit, UnitCode toUnit, double value)
 {
     if (!IsDensityUnit(fromUnit))
         fromUnit = kUnitPixelsPerInch;
@@ -193,7 +198,7 @@ double ConvertDensity(int fromUnit, int toUnit, double value)
     return value * 2.54;
 }
 
-double LengthFromPixels(int toUnit, double pixels, double pixelsPerInch)
+double LengthFromPixels(UnitCode toUnit, double pixels, double pixelsPerInch)
 {
     if (!(pixelsPerInch > 0))
         return 0;
@@ -232,7 +237,7 @@ void FitKeepAspectInt(int& width, int& height, int boxWidth, int boxHeight, bool
     }
 }
 
-wxString GetUnitName(int unit, bool shortName)
+wxString GetUnitName(UnitCode unit, bool shortName)
 {
     struct Names {
         const char* longName;
@@ -248,12 +253,13 @@ wxString GetUnitName(int unit, bool shortName)
     return shortName ? wxString(kNames[unit].shortName) : TranslateText(kNames[unit].longName);
 }
 
-int GetUnitChoices(int group, bool withPercent, int units[kUnitNone])
+int GetUnitChoices(UnitGroup group, bool withPercent, UnitCode units[kUnitNone])
 {
     int count = 0;
     if (group == kGroupPixelAndLength && withPercent)
         units[count++] = kUnitPrintPercent;
-    for (int unit = 0; unit < kUnitNone; ++unit) {
+    for (int number = 0; number < kUnitNone; ++number) {
+        const UnitCode unit = static_cast<UnitCode>(number);
         if (!IsUnitInGroup(unit, group))
             continue;
         if (IsPercentUnit(unit) && (!withPercent || group == kGroupPixelAndLength))

@@ -7,7 +7,8 @@
 
 #include <wx/string.h>
 
-enum UnitCode {
+// Stored files and settings hold the numbers; UnitFromNumber reads one.
+enum UnitCode : int {
     kUnitPercent = 0,      // of the pixel size
     kUnitPixels = 1,
     kUnitPrintPercent = 2, // of the print size
@@ -24,7 +25,7 @@ enum UnitCode {
 
 // Groups: 0 pixel, 1 length, 2 resolution, 3 every unit below 8 (pixel
 // and length units together), 4 none.
-enum UnitGroup {
+enum UnitGroup : int {
     kGroupPixel = 0,
     kGroupLength = 1,
     kGroupDensity = 2,
@@ -34,7 +35,7 @@ enum UnitGroup {
 
 // Slots of the six values of an output size: group * 2 for the horizontal
 // value, group * 2 + 1 for the vertical one.
-enum SizeSlot {
+enum SizeSlot : int {
     kSlotPixelWidth = 0,
     kSlotPixelHeight = 1,
     kSlotPrintWidth = 2,
@@ -44,42 +45,48 @@ enum SizeSlot {
     kSlotNone = 6,
 };
 
-int GetUnitGroup(int unit);
-bool IsUnitInGroup(int unit, int group);
+// Whether a stored number is a unit code (0-10; kUnitNone is none).
+bool IsValidUnit(int number);
+// The unit of a stored number; kUnitNone for a number that is no unit.
+UnitCode UnitFromNumber(int number);
+
+// A code outside the enumeration (none, or a cast of a bad number) is in
+// group 4 and no kind, and has slot 6.
+UnitGroup GetUnitGroup(UnitCode unit);
+bool IsUnitInGroup(UnitCode unit, UnitGroup group);
 // 0 gives pixels, 1 inch, 2 pixels per inch, 3 percent of the print size;
 // any other group counts as 0.
-int GetDefaultUnitOfGroup(int group);
-int GetDefaultPixelUnit();
-int GetDefaultLengthUnit();
-int GetDefaultDensityUnit();
+UnitCode GetDefaultUnitOfGroup(UnitGroup group);
+UnitCode GetDefaultPixelUnit();
+UnitCode GetDefaultLengthUnit();
+UnitCode GetDefaultDensityUnit();
 
-bool IsValidUnit(int unit);
-bool IsPercentUnit(int unit);
-bool IsAbsoluteUnit(int unit);
-bool IsDensityUnit(int unit);
+bool IsPercentUnit(UnitCode unit);
+bool IsAbsoluteUnit(UnitCode unit);
+bool IsDensityUnit(UnitCode unit);
 
-int GetSizeSlotOfUnit(int unit, bool horizontal);
-int GetSizeSlotGroup(int slot);
-bool IsHorizontalSlot(int slot);
-int GetPartnerSlot(int slot);
-int GetPixelPrintPartnerSlot(int slot);
+SizeSlot GetSizeSlotOfUnit(UnitCode unit, bool horizontal);
+UnitGroup GetSizeSlotGroup(SizeSlot slot);
+bool IsHorizontalSlot(SizeSlot slot);
+SizeSlot GetPartnerSlot(SizeSlot slot);
+SizeSlot GetPixelPrintPartnerSlot(SizeSlot slot);
 
 // The unit group offered for output sizes; 3 until the application sets
 // it (4 reads as 3).
-int GetSizeUnitGroup();
-void SetSizeUnitGroup(int group);
+UnitGroup GetSizeUnitGroup();
+void SetSizeUnitGroup(UnitGroup group);
 
 // Percent of a whole; 0 of a whole of 0.
 double ToPercent(double whole, double part);
 double FromPercent(double whole, double percent);
 // A length in inches; 0 for a code that is no length.
-double ToInches(int unit, double value);
-double ConvertLength(int fromUnit, int toUnit, double value);
+double ToInches(UnitCode unit, double value);
+double ConvertLength(UnitCode fromUnit, UnitCode toUnit, double value);
 // Between pixels per inch and pixels per centimetre; a from-code that is no
 // resolution counts as pixels per inch.
-double ConvertDensity(int fromUnit, int toUnit, double value);
+double ConvertDensity(UnitCode fromUnit, UnitCode toUnit, double value);
 // The length of a number of pixels at a resolution (0 without one).
-double LengthFromPixels(int toUnit, double pixels, double pixelsPerInch);
+double LengthFromPixels(UnitCode toUnit, double pixels, double pixelsPerInch);
 
 // Scales the size to the largest one of the same aspect inside the box;
 // with onlyIfLarger a size that already fits stays. A size with a side of
@@ -93,9 +100,9 @@ class PixelFormat;
 uint64_t GetImageByteSize(int width, int height, const PixelFormat& format);
 
 // The long names are translated, the short ones ("%", "dpi") are not.
-wxString GetUnitName(int unit, bool shortName);
+wxString GetUnitName(UnitCode unit, bool shortName);
 
 // The units a unit chooser of the group lists, in order: percent units
 // only with the flag and then only once (in group 3 percent of the print
 // size replaces percent of the pixel size). Returns the count written.
-int GetUnitChoices(int group, bool withPercent, int units[kUnitNone]);
+int GetUnitChoices(UnitGroup group, bool withPercent, UnitCode units[kUnitNone]);

@@ -11,8 +11,9 @@ cd "$ROOT"
 # Calls go down the layers only; checked before anything is built.
 scripts/check-layers.sh
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DAMP_SANITIZE=ON -DAMP_BUILD_BENCH=OFF
+# Both trees keep the zero-warning state: a warning fails the build.
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMP_WERROR=ON
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DAMP_SANITIZE=ON -DAMP_BUILD_BENCH=OFF -DAMP_WERROR=ON
 
 JOBS=$(nproc 2>/dev/null || echo 4)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"

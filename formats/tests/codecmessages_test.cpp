@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/codecmessages.h"
@@ -122,6 +124,56 @@ TEST_F(CodecMessagesTest, TheReportFlagOfACodecObjectSilencesIt)
     EXPECT_FALSE(encoder.SetReportErrors(true));
     EXPECT_FALSE(encoder.Report(kCodecError, "shown"));
     EXPECT_EQ(Heard::Get().errors.size(), 1u);
+}
+
+TEST_F(CodecMessagesTest, EachCodecObjectKeepsWhatItReported)
+{
+    FakeEncoder first(kWriter);
+    FakeEncoder second(kWriter);
+    EXPECT_STREQ(first.GetLastMessage().c_str(), "");
+    EXPECT_FALSE(first.Report(kCodecError, "first failed"));
+    EXPECT_TRUE(second.Report(kCodecWarning, "second warned"));
+    EXPECT_STREQ(first.GetLastMessage().c_str(), "first failed");
+    EXPECT_STREQ(second.GetLastMessage().c_str(), "second warned");
+    EXPECT_STREQ(GetLastCodecMessage().c_str(), "second warned");
+    // A report without text keeps the text; a silenced report is not kept.
+    EXPECT_FALSE(first.Report(kCodecError, nullptr));
+    first.SetReportErrors(false);
+    first.Report(kCodecError, "hidden");
+    EXPECT_STREQ(first.GetLastMessage().c_str(), "first failed");
+    first.SetLastMessage(nullptr);
+    EXPECT_STREQ(first.GetLastMessage().c_str(), "");
+    // Reports that name no object reach no object.
+    ReportCodecError("nobody's");
+    EXPECT_STREQ(second.GetLastMessage().c_str(), "second warned");
+}
+
+TEST_F(CodecMessagesTest, EachThreadReadsItsOwnLastMessage)
+{
+    SetCodecErrorCallback(nullptr);
+    SetCodecWarningCallback(nullptr);
+    ReportCodecWarning("gui thread");
+    std::atomic<int> ready{0};
+    int mismatches[2] = {0, 0};
+    auto run = [&](int n) {
+        const std::string mine = n == 0 ? "save thread" : "preview thread";
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        for (int i = 0; i < 2000; ++i) {
+            ReportCodecError(mine.c_str());
+            mismatches[n] += GetLastCodecMessage().c_str() != mine;
+        }
+        ClearLastCodecMessage();
+        mismatches[n] += !GetLastCodecMessage().IsEmpty();
+    };
+    std::thread save(run, 0);
+    std::thread preview(run, 1);
+    save.join();
+    preview.join();
+    EXPECT_EQ(mismatches[0], 0);
+    EXPECT_EQ(mismatches[1], 0);
+    EXPECT_STREQ(GetLastCodecMessage().c_str(), "gui thread");
 }
 
 TEST_F(CodecMessagesTest, WriteWithRetryAsksAfterEveryShortWrite)

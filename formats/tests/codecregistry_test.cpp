@@ -262,6 +262,42 @@ TEST_F(CodecRegistryTest, ReadImageInfoFromFileByContentOrByExtension)
     EXPECT_EQ(m_file->Tell(), 0);
 }
 
+TEST_F(CodecRegistryTest, OwningFormsCloseReadersAndLeaveFinishingToTheWritersOwner)
+{
+    RegisterSystemCodecs();
+    {
+        DecoderPtr decoder = MakeDecoderForFile(StreamWith(FakeFileBytes("BM", 3, 2, 10, "abcdef"), 0));
+        ASSERT_NE(decoder, nullptr);
+        EXPECT_TRUE(decoder->Open());
+        FakeStats::Reset();
+    }
+    // Gone with the pointer: closed, so its library state was released.
+    EXPECT_EQ(FakeStats::Get().decoderReleases, 1);
+    EXPECT_EQ(MakeDecoderForFile(StreamWith("garbage", 0)), nullptr);
+    EXPECT_EQ(MakeEncoderForExtension("gif"), nullptr);
+
+    const FormatCodec* bmp = FindCodecByExtension("bmp");
+    ASSERT_NE(bmp, nullptr);
+    DecoderPtr reader = bmp->MakeDecoderFor(StreamWith(FakeFileBytes("BM", 1, 1, 10, "a"), 0));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->GetState(), FormatBase::kStateOpened);
+    reader.reset();
+
+    FakeStats::Reset();
+    ImageInfo info;
+    info.Set(1, 1, PixelFormat(19), 96, 96);
+    EncoderPtr writer = MakeEncoderForExtension("BMP");
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->Open(MemFile::CreateEmpty(), info, 1, 1));
+    EXPECT_EQ(FakeStats::Get().finishedFiles, 0);
+    EXPECT_TRUE(writer->Close());
+    EXPECT_EQ(FakeStats::Get().finishedFiles, 1);
+    writer.reset();
+    EXPECT_EQ(FakeStats::Get().finishedFiles, 1);
+    // A writer that was never opened goes without being closed.
+    EXPECT_NE(bmp->MakeEncoder(), nullptr);
+}
+
 TEST_F(CodecRegistryTest, ShutdownDeletesTheCodecsFromTheLast)
 {
     RegisterSystemCodecs();

@@ -198,7 +198,8 @@ inline DecodedImage DecodeBytes(const FormatCodec& codec, const std::string& byt
 }
 
 // The header as a reader sees it in the given mode, without decoding.
-inline bool ReadHeaderOnly(const FormatCodec& codec, const std::string& bytes, int mode, std::string* message)
+inline bool ReadHeaderOnly(const FormatCodec& codec, const std::string& bytes, FormatDecoder::ReadMode mode,
+                           std::string* message)
 {
     ClearLastCodecMessage();
     MemFile* file = MemFileWith(bytes);

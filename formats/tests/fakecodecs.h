@@ -61,7 +61,7 @@ class FakeDecoder : public FormatDecoder {
 public:
     explicit FakeDecoder(const FakeFormat& format) : m_format(format) {}
 
-    bool ReadHeader(int mode) override
+    bool ReadHeader(ReadMode mode) override
     {
         const char* signature = m_format.signature;
         if (!signature)

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+
 #include <string>
 
 #include "formats/tests/codectesting.h"
 #include "formats/tests/fakecodecs.h"
+#include "formats/tests/testprofiles.h"
+#include "foundation/convertrow.h"
 #include "foundation/memfile.h"
+#include "foundation/rowconverter.h"
 #include "foundation/tests/memfilebytes.h"
 
 namespace {
@@ -111,6 +116,46 @@ TEST_F(FormatDecoderTest, ReadNextLineConvertsToTheLinesFormat)
             << c.why;
         CloseAll();
     }
+}
+
+TEST_F(FormatDecoderTest, RowsConvertThroughTheReadersOwnConverter)
+{
+    // sRGB primaries with a linear tone curve: a mid grey of 0x80 comes out
+    // near 188 in sRGB.
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    const std::string profile = SaveProfile(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(linear);
+
+    const std::string grey = Bytes({0x80, 0x80, 0x80, 0, 0, 0});
+    auto readAs20 = [&](RowConverter* converter) {
+        EXPECT_TRUE(OpenOn(FakeFileBytes("FK", 2, 1, 19, grey)));
+        m_decoder->SetRowConverter(converter);
+        EXPECT_EQ(m_decoder->GetRowConverter(), converter);
+        EXPECT_TRUE(m_decoder->Open());
+        ScanLine line(2, PixelFormat(20), nullptr, nullptr);
+        EXPECT_TRUE(m_decoder->ReadNextLine(line));
+        std::string row(reinterpret_cast<const char*>(line.GetDataConst()), 6);
+        CloseAll();
+        return row;
+    };
+    RowConverter own;
+    own.SetSourceProfile(profile.data(), profile.size());
+    const std::string managed = readAs20(&own);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(static_cast<uint8_t>(managed[i]), 188, 2) << i;
+    // The process-wide converter has no profile: a plain reordering.
+    EXPECT_EQ(readAs20(nullptr), grey);
+    // A reader with a converter of its own does not take the process-wide
+    // profile.
+    SetSourceProfile(profile.data(), profile.size());
+    RowConverter none;
+    EXPECT_EQ(readAs20(&none), grey);
+    EXPECT_NE(readAs20(nullptr), grey);
+    SetSourceProfile(nullptr, 0);
 }
 
 TEST_F(FormatDecoderTest, ALineNarrowerThanTheImageIsRefused)

@@ -744,7 +744,8 @@ protected:
 
     // Opens the writer on the stream and writes up to `rows` rows; the
     // result of the whole, including Close.
-    bool Write(QelFile* file, const Picture& picture, int rows, knMetadata* metadata = nullptr)
+    bool Write(QelFile* file, const Picture& picture, int rows, knMetadata* metadata = nullptr,
+               std::string* writerMessage = nullptr)
     {
         ImageInfo info;
         info.Set(picture.width, picture.height, picture.format, picture.horizontalDpi, picture.verticalDpi);
@@ -758,6 +759,8 @@ protected:
             ok = encoder.WriteLine(line);
         }
         const bool closed = encoder.Close();
+        if (writerMessage)
+            *writerMessage = encoder.GetLastMessage().c_str();
         return ok && closed;
     }
 };
@@ -838,6 +841,22 @@ TEST_F(JpgWriterTest, WriteErrorsAreReportedAndLeaveTheFileUnfinished)
     } else {
         full->Close();
     }
+}
+
+TEST_F(JpgWriterTest, TheWriterKeepsLibjpegsMessage)
+{
+    const Picture picture = Noise(PixelFormat(19), 128, 64);
+    Callbacks::Install(0);
+    ClearLastCodecMessage();
+    ScriptedFileLog log;
+    std::string message;
+    EXPECT_FALSE(Write(new ScriptedFile(log, ScriptedFile::FullAfter(6000)), picture, 64, nullptr, &message));
+    EXPECT_EQ(message, "File write error (disk full?)");
+    // A writer that succeeds has nothing to tell.
+    Callbacks::Install(0);
+    ScriptedFileLog good;
+    EXPECT_TRUE(Write(new ScriptedFile(good), picture, 64, nullptr, &message));
+    EXPECT_EQ(message, "");
 }
 
 TEST_F(JpgWriterTest, ShortWriteIsRetriedWhenTheUserSaysSo)

@@ -53,7 +53,8 @@ TEST_F(QelImageCodecTest, NeverDetectedAndReadsNothing)
     QelImageCodec codec;
     MemFile* file = MemFile::CreateEmpty();
     FormatDecoder* decoder = codec.CreateDecoderFor(file);
-    for (int mode = 0; mode <= 3; ++mode)
+    for (FormatDecoder::ReadMode mode : {FormatDecoder::kModeProbe, FormatDecoder::kModeHeader,
+                                         FormatDecoder::kModeMetadata, FormatDecoder::kModeDecode})
         EXPECT_FALSE(decoder->ReadHeader(mode)) << mode;
     EXPECT_FALSE(decoder->Open());
     DeleteDecoder(&decoder);

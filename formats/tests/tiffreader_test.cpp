@@ -457,7 +457,7 @@ TEST_F(TiffReaderTest, PhotoshopResolutionInfo)
     }
 }
 
-std::unique_ptr<ImageInfo> ReadInfo(const std::string& path, int mode)
+std::unique_ptr<ImageInfo> ReadInfo(const std::string& path, FormatDecoder::ReadMode mode)
 {
     auto info = std::make_unique<ImageInfo>();
     auto* file = new wxQelFile(path.c_str(), QelFile::kModeRead);
@@ -562,6 +562,39 @@ TEST_F(TiffReaderTest, HeaderWarningsOfAFileReadAgainAreNotRepeated)
     ASSERT_NE(ReadInfo(second, FormatDecoder::kModeHeader), nullptr);
     EXPECT_EQ(g_warnings, 2 * once) << "another file";
     SetCodecWarningCallback(nullptr);
+}
+
+TEST_F(TiffReaderTest, TheReaderKeepsLibtiffsMessages)
+{
+    TiffFixture f;
+    f.data = std::string(1, '\x80');
+    const std::string plain = Fixture("plain.tif", f);
+    std::string bytes = ReadBytes(plain);
+    RawDirectory directory = FirstRawDirectory(bytes);
+    RawStore(bytes, directory.entries.back().position, 65000, 2, false);
+    const std::string odd = folder.File("odd-tag.tif");
+    WriteBytes(odd, bytes);
+
+    struct Case {
+        const std::string* path;
+        bool warned;
+    };
+    for (const Case& c : {Case{&odd, true}, Case{&plain, false}}) {
+        ClearLastCodecMessage();
+        auto* file = new wxQelFile(c.path->c_str(), QelFile::kModeRead);
+        TifCodec codec;
+        FormatDecoder* decoder = codec.CreateDecoderFor(file);
+        decoder->ResetImageInfo();
+        EXPECT_TRUE(decoder->ReadHeader(FormatDecoder::kModeHeader)) << *c.path;
+        const std::string kept = decoder->GetLastMessage().c_str();
+        if (c.warned)
+            EXPECT_NE(kept.find("65000"), std::string::npos) << kept;
+        else
+            EXPECT_EQ(kept, "");
+        EXPECT_EQ(kept, GetLastCodecMessage().c_str());
+        DeleteDecoder(&decoder);
+        file->Close();
+    }
 }
 
 std::string Format(const char* format, ...)

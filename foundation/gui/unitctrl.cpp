@@ -1,13 +1,13 @@
 #include "foundation/gui/unitctrl.h"
 
-knUnitCtrl::knUnitCtrl(wxWindow* parent, int group, bool withPercent)
+knUnitCtrl::knUnitCtrl(wxWindow* parent, UnitGroup group, bool withPercent)
     : wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
                "choice"),
       m_group(group)
 {
     for (int& entry : m_entryOfUnit)
         entry = wxNOT_FOUND;
-    for (int& unit : m_unitOfEntry)
+    for (UnitCode& unit : m_unitOfEntry)
         unit = kUnitNone;
     const int count = GetUnitChoices(group, withPercent, m_unitOfEntry);
     for (int entry = 0; entry < count; ++entry) {
@@ -17,12 +17,12 @@ knUnitCtrl::knUnitCtrl(wxWindow* parent, int group, bool withPercent)
     SetUnit(GetDefaultUnitOfGroup(group));
 }
 
-int knUnitCtrl::EntryOfUnit(int unit) const
+int knUnitCtrl::EntryOfUnit(UnitCode unit) const
 {
     return IsValidUnit(unit) ? m_entryOfUnit[unit] : wxNOT_FOUND;
 }
 
-int knUnitCtrl::GetUnit() const
+UnitCode knUnitCtrl::GetUnit() const
 {
     const int entry = GetSelection();
     if (entry == wxNOT_FOUND || entry < 0 || entry >= static_cast<int>(GetCount()))
@@ -30,7 +30,7 @@ int knUnitCtrl::GetUnit() const
     return m_unitOfEntry[entry];
 }
 
-void knUnitCtrl::SetUnit(int unit)
+void knUnitCtrl::SetUnit(UnitCode unit)
 {
     if (unit == kUnitNone) {
         SetSelection(wxNOT_FOUND);
@@ -47,14 +47,14 @@ void knUnitCtrl::SetUnit(int unit)
         SetSelection(entry);
 }
 
-int knUnitCtrl::GetWidthSlot() const
+SizeSlot knUnitCtrl::GetWidthSlot() const
 {
-    const int unit = GetUnit();
+    const UnitCode unit = GetUnit();
     return unit == kUnitNone ? kSlotNone : GetSizeSlotOfUnit(unit, true);
 }
 
-int knUnitCtrl::GetHeightSlot() const
+SizeSlot knUnitCtrl::GetHeightSlot() const
 {
-    const int unit = GetUnit();
+    const UnitCode unit = GetUnit();
     return unit == kUnitNone ? kSlotNone : GetSizeSlotOfUnit(unit, false);
 }

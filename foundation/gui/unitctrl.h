@@ -10,25 +10,25 @@ class knUnitCtrl : public wxChoice {
 public:
     // Percent units are listed only with the flag. The group's default unit
     // is selected.
-    knUnitCtrl(wxWindow* parent, int group, bool withPercent);
+    knUnitCtrl(wxWindow* parent, UnitGroup group, bool withPercent);
 
-    int GetGroup() const { return m_group; }
+    UnitGroup GetGroup() const { return m_group; }
     // The selected unit; kUnitNone when nothing is selected.
-    int GetUnit() const;
+    UnitCode GetUnit() const;
     // kUnitNone clears the selection; a unit of another group selects the
     // group's default unit. A unit of the group that is not listed (a
     // percent unit without the flag) selects the default unit, or the first
     // entry when that is not listed either.
-    void SetUnit(int unit);
+    void SetUnit(UnitCode unit);
     // The output-size slot of the selected unit; kSlotNone when nothing is
     // selected.
-    int GetWidthSlot() const;
-    int GetHeightSlot() const;
+    SizeSlot GetWidthSlot() const;
+    SizeSlot GetHeightSlot() const;
 
 private:
-    int EntryOfUnit(int unit) const;
+    int EntryOfUnit(UnitCode unit) const;
 
-    int m_group;
-    int m_unitOfEntry[kUnitNone];
+    UnitGroup m_group;
+    UnitCode m_unitOfEntry[kUnitNone];
     int m_entryOfUnit[kUnitNone];
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "foundation/pixelformat.h"
 
 namespace {
@@ -113,6 +115,56 @@ TEST(PixelFormatTable, CodedFormatsRoundTripThroughTheirCodes)
     EXPECT_FALSE(PixelFormat(21) == PixelFormat::FromLcmsType(0));
     EXPECT_FALSE(PixelFormat::FromLcmsType(0x40419) == PixelFormat(21));
     EXPECT_TRUE(PixelFormat(21).IsTableOnly());
+}
+
+TEST(PixelFormatTable, NamedIndicesAreTheRowsTheyName)
+{
+    struct Named {
+        PixelFormatIndex name;
+        int index;
+        const char* tableName;
+    };
+    const Named named[] = {
+        {kPixelFormatNone, 0, ""},
+        {kPixelFormatPalette1, 2, "2 colors paletted"},
+        {kPixelFormatPalette2, 3, "4 colors paletted"},
+        {kPixelFormatPalette4, 4, "16 colors paletted"},
+        {kPixelFormatPalette8, 5, "256 colors paletted"},
+        {kPixelFormatGray1, 7, "1 bit grayscale"},
+        {kPixelFormatGray2, 8, "2 bit grayscale"},
+        {kPixelFormatGray4, 9, "4 bit grayscale"},
+        {kPixelFormatGray8, 10, "8 bit grayscale"},
+        {kPixelFormatGray16, 11, "16 bit grayscale"},
+        {kPixelFormatGrayAlpha8, 12, "8 bit alpha-grayscale"},
+        {kPixelFormatGrayAlpha16, 13, "16 bit alpha-grayscale"},
+        {kPixelFormatRgb444, 14, "12 bit RGB (444)"},
+        {kPixelFormatArgb4444, 15, "16 bit ARGB (4444)"},
+        {kPixelFormatRgb555, 16, "15 bit RGB (555)"},
+        {kPixelFormatArgb1555, 17, "16 bit ARGB (1555)"},
+        {kPixelFormatRgb565, 18, "16 bit RGB (565)"},
+        {kPixelFormatBgr24, 19, "24 bit BGR"},
+        {kPixelFormatRgb24, 20, "24 bit RGB"},
+        {kPixelFormatRgb32, 21, "32 bit RGB"},
+        {kPixelFormatArgb32, 22, "32 bit ARGB"},
+        {kPixelFormatCmyk32, 23, "32 bit CMYK"},
+        {kPixelFormatBgr48, 24, "48 bit BGR"},
+        {kPixelFormatRgb48, 25, "48 bit RGB"},
+        {kPixelFormatRgb64, 26, "64 bit RGB"},
+        {kPixelFormatArgb64, 27, "64 bit ARGB"},
+        {kPixelFormatCmyk64, 28, "64 bit CMYK"},
+    };
+    for (const Named& n : named) {
+        SCOPED_TRACE(n.index);
+        EXPECT_EQ(static_cast<int>(n.name), n.index);
+        EXPECT_STREQ(PixelFormat(n.name).GetDescription(true).c_str(), n.tableName);
+    }
+    // The list of formats with a code holds exactly the rows with one.
+    size_t coded = 0;
+    for (const FormatRow& row : kRows)
+        coded += row.code != 0;
+    EXPECT_EQ(std::size(kPixelFormatsWithCode), coded);
+    for (PixelFormatIndex index : kPixelFormatsWithCode)
+        EXPECT_NE(kRows[index].code, 0u) << index;
 }
 
 TEST(PixelFormatCustom, QueriesComeFromTheCode)

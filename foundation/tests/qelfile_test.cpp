@@ -254,3 +254,14 @@ TEST(QelFile, PositionHelpersAndLittleEndianNumbers)
     EXPECT_EQ(file->GetSize(), 11);
     file->Close();
 }
+
+TEST(QelFile, OwningPointerClosesOnce)
+{
+    ProbeLog log;
+    {
+        QelFilePtr file(new ProbeFile(MemFile::CreateEmpty(), log));
+        EXPECT_EQ(file->Write("ab", 2), 2u);
+        EXPECT_FALSE(log.closed);
+    }
+    EXPECT_TRUE(log.closed);
+}

@@ -11,19 +11,28 @@ namespace {
 TEST(Units, GroupsKindsAndSlotsOfEveryCode)
 {
     struct Case {
-        int unit;
-        int group;
+        UnitCode unit;
+        UnitGroup group;
         bool percent;
         bool density;
-        int widthSlot;
-        int heightSlot;
+        SizeSlot widthSlot;
+        SizeSlot heightSlot;
     };
+    // The last code is none that a bad stored number could become.
     const Case cases[] = {
-        {0, 0, true, false, 0, 1},   {1, 0, false, false, 0, 1},  {2, 1, true, false, 2, 3},
-        {3, 1, false, false, 2, 3},  {4, 1, false, false, 2, 3},  {5, 1, false, false, 2, 3},
-        {6, 1, false, false, 2, 3},  {7, 1, false, false, 2, 3},  {8, 2, false, true, 4, 5},
-        {9, 2, false, true, 4, 5},   {10, 2, true, true, 4, 5},   {11, 4, false, false, 6, 6},
-        {-1, 4, false, false, 6, 6},
+        {kUnitPercent, kGroupPixel, true, false, kSlotPixelWidth, kSlotPixelHeight},
+        {kUnitPixels, kGroupPixel, false, false, kSlotPixelWidth, kSlotPixelHeight},
+        {kUnitPrintPercent, kGroupLength, true, false, kSlotPrintWidth, kSlotPrintHeight},
+        {kUnitInch, kGroupLength, false, false, kSlotPrintWidth, kSlotPrintHeight},
+        {kUnitMillimetre, kGroupLength, false, false, kSlotPrintWidth, kSlotPrintHeight},
+        {kUnitCentimetre, kGroupLength, false, false, kSlotPrintWidth, kSlotPrintHeight},
+        {kUnitPica, kGroupLength, false, false, kSlotPrintWidth, kSlotPrintHeight},
+        {kUnitPoint, kGroupLength, false, false, kSlotPrintWidth, kSlotPrintHeight},
+        {kUnitPixelsPerInch, kGroupDensity, false, true, kSlotDensityX, kSlotDensityY},
+        {kUnitPixelsPerCm, kGroupDensity, false, true, kSlotDensityX, kSlotDensityY},
+        {kUnitDensityPercent, kGroupDensity, true, true, kSlotDensityX, kSlotDensityY},
+        {kUnitNone, kGroupNone, false, false, kSlotNone, kSlotNone},
+        {static_cast<UnitCode>(-1), kGroupNone, false, false, kSlotNone, kSlotNone},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetUnitGroup(c.unit), c.group) << c.unit;
@@ -31,42 +40,56 @@ TEST(Units, GroupsKindsAndSlotsOfEveryCode)
         EXPECT_EQ(IsAbsoluteUnit(c.unit), !c.percent) << c.unit;
         EXPECT_EQ(IsDensityUnit(c.unit), c.density) << c.unit;
         EXPECT_EQ(IsValidUnit(c.unit), c.unit >= 0 && c.unit <= 10) << c.unit;
+        EXPECT_EQ(UnitFromNumber(c.unit), IsValidUnit(c.unit) ? c.unit : kUnitNone) << c.unit;
         EXPECT_EQ(GetSizeSlotOfUnit(c.unit, true), c.widthSlot) << c.unit;
         EXPECT_EQ(GetSizeSlotOfUnit(c.unit, false), c.heightSlot) << c.unit;
-        EXPECT_EQ(IsUnitInGroup(c.unit, 3), c.unit >= 0 && c.unit < 8) << c.unit;
-        if (c.group < 4) {
+        EXPECT_EQ(IsUnitInGroup(c.unit, kGroupPixelAndLength), c.unit >= 0 && c.unit < 8) << c.unit;
+        if (c.group < kGroupNone) {
             EXPECT_TRUE(IsUnitInGroup(c.unit, c.group)) << c.unit;
         }
     }
+    EXPECT_EQ(UnitFromNumber(12), kUnitNone);
 }
 
 TEST(Units, DefaultsAndSlotPartners)
 {
-    EXPECT_EQ(GetDefaultUnitOfGroup(0), 1);
-    EXPECT_EQ(GetDefaultUnitOfGroup(1), 3);
-    EXPECT_EQ(GetDefaultUnitOfGroup(2), 8);
-    EXPECT_EQ(GetDefaultUnitOfGroup(3), 2);
-    EXPECT_EQ(GetDefaultUnitOfGroup(4), 1);
-    EXPECT_EQ(GetDefaultUnitOfGroup(-2), 1);
+    EXPECT_EQ(GetDefaultUnitOfGroup(kGroupPixel), kUnitPixels);
+    EXPECT_EQ(GetDefaultUnitOfGroup(kGroupLength), kUnitInch);
+    EXPECT_EQ(GetDefaultUnitOfGroup(kGroupDensity), kUnitPixelsPerInch);
+    EXPECT_EQ(GetDefaultUnitOfGroup(kGroupPixelAndLength), kUnitPrintPercent);
+    EXPECT_EQ(GetDefaultUnitOfGroup(kGroupNone), kUnitPixels);
+    EXPECT_EQ(GetDefaultUnitOfGroup(static_cast<UnitGroup>(-2)), kUnitPixels);
 
-    const int partner[] = {1, 0, 3, 2, 5, 4, 6};
-    const int pixelPrint[] = {2, 3, 0, 1, 4, 5, 6};
-    const int slotGroup[] = {0, 0, 1, 1, 2, 2, 0};
-    for (int slot = 0; slot <= 6; ++slot) {
-        EXPECT_EQ(GetPartnerSlot(slot), partner[slot]) << slot;
-        EXPECT_EQ(GetPixelPrintPartnerSlot(slot), pixelPrint[slot]) << slot;
-        EXPECT_EQ(GetSizeSlotGroup(slot), slotGroup[slot]) << slot;
-        EXPECT_EQ(IsHorizontalSlot(slot), slot % 2 == 0) << slot;
+    struct Case {
+        SizeSlot slot;
+        SizeSlot partner;
+        SizeSlot pixelPrint;
+        UnitGroup group;
+    };
+    const Case cases[] = {
+        {kSlotPixelWidth, kSlotPixelHeight, kSlotPrintWidth, kGroupPixel},
+        {kSlotPixelHeight, kSlotPixelWidth, kSlotPrintHeight, kGroupPixel},
+        {kSlotPrintWidth, kSlotPrintHeight, kSlotPixelWidth, kGroupLength},
+        {kSlotPrintHeight, kSlotPrintWidth, kSlotPixelHeight, kGroupLength},
+        {kSlotDensityX, kSlotDensityY, kSlotDensityX, kGroupDensity},
+        {kSlotDensityY, kSlotDensityX, kSlotDensityY, kGroupDensity},
+        {kSlotNone, kSlotNone, kSlotNone, kGroupPixel},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetPartnerSlot(c.slot), c.partner) << c.slot;
+        EXPECT_EQ(GetPixelPrintPartnerSlot(c.slot), c.pixelPrint) << c.slot;
+        EXPECT_EQ(GetSizeSlotGroup(c.slot), c.group) << c.slot;
+        EXPECT_EQ(IsHorizontalSlot(c.slot), c.slot % 2 == 0) << c.slot;
     }
 }
 
 TEST(Units, SizeUnitGroupReadsUnsetAsPixelAndLength)
 {
-    EXPECT_EQ(GetSizeUnitGroup(), 3);
-    SetSizeUnitGroup(0);
-    EXPECT_EQ(GetSizeUnitGroup(), 0);
-    SetSizeUnitGroup(4);
-    EXPECT_EQ(GetSizeUnitGroup(), 3);
+    EXPECT_EQ(GetSizeUnitGroup(), kGroupPixelAndLength);
+    SetSizeUnitGroup(kGroupPixel);
+    EXPECT_EQ(GetSizeUnitGroup(), kGroupPixel);
+    SetSizeUnitGroup(kGroupNone);
+    EXPECT_EQ(GetSizeUnitGroup(), kGroupPixelAndLength);
 }
 
 TEST(Units, LengthConversionAcrossAllLengthUnits)
@@ -74,10 +97,14 @@ TEST(Units, LengthConversionAcrossAllLengthUnits)
     // Millimetres per unit, from the definitions: 1 in = 25.4 mm,
     // 1 pica = 1/6 in, 1 point = 1/72 in.
     struct Length {
-        int unit;
+        UnitCode unit;
         double millimetres;
     };
-    const Length lengths[] = {{3, 25.4}, {4, 1.0}, {5, 10.0}, {6, 25.4 / 6}, {7, 25.4 / 72}};
+    const Length lengths[] = {{kUnitInch, 25.4},
+                              {kUnitMillimetre, 1.0},
+                              {kUnitCentimetre, 10.0},
+                              {kUnitPica, 25.4 / 6},
+                              {kUnitPoint, 25.4 / 72}};
     for (const Length& from : lengths) {
         for (const Length& to : lengths) {
             for (double value : {0.0, 1.0, 7.5, -2.0, 1234.5678}) {
@@ -90,29 +117,31 @@ TEST(Units, LengthConversionAcrossAllLengthUnits)
             }
         }
     }
-    EXPECT_NEAR(ConvertLength(3, 4, 1), 25.4, 1e-12);
-    EXPECT_NEAR(ConvertLength(7, 5, 72), 2.54, 1e-12);
+    EXPECT_NEAR(ConvertLength(kUnitInch, kUnitMillimetre, 1), 25.4, 1e-12);
+    EXPECT_NEAR(ConvertLength(kUnitPoint, kUnitCentimetre, 72), 2.54, 1e-12);
     // Not lengths: pixels and percent of the print size give 0; a target
     // that is no length takes inches.
-    EXPECT_EQ(ConvertLength(1, 3, 100), 0.0);
-    EXPECT_EQ(ConvertLength(2, 4, 50), 0.0);
-    EXPECT_NEAR(ConvertLength(4, 1, 50.8), 2.0, 1e-12);
-    EXPECT_NEAR(ToInches(5, 5.08), 2.0, 1e-12);
-    EXPECT_EQ(ToInches(8, 300), 0.0);
+    EXPECT_EQ(ConvertLength(kUnitPixels, kUnitInch, 100), 0.0);
+    EXPECT_EQ(ConvertLength(kUnitPrintPercent, kUnitMillimetre, 50), 0.0);
+    EXPECT_NEAR(ConvertLength(kUnitMillimetre, kUnitPixels, 50.8), 2.0, 1e-12);
+    EXPECT_NEAR(ToInches(kUnitCentimetre, 5.08), 2.0, 1e-12);
+    EXPECT_EQ(ToInches(kUnitPixelsPerInch, 300), 0.0);
 }
 
 TEST(Units, DensityConversion)
 {
-    EXPECT_NEAR(ConvertDensity(8, 9, 300), 300 / 2.54, 1e-9);
-    EXPECT_NEAR(ConvertDensity(8, 9, 300), 118.110236, 1e-6);
-    EXPECT_EQ(ConvertDensity(9, 9, 300), 300);
-    EXPECT_EQ(ConvertDensity(8, 8, 72), 72);
-    EXPECT_NEAR(ConvertDensity(9, 8, 100), 254, 1e-9);
+    const UnitCode ppi = kUnitPixelsPerInch;
+    const UnitCode ppcm = kUnitPixelsPerCm;
+    EXPECT_NEAR(ConvertDensity(ppi, ppcm, 300), 300 / 2.54, 1e-9);
+    EXPECT_NEAR(ConvertDensity(ppi, ppcm, 300), 118.110236, 1e-6);
+    EXPECT_EQ(ConvertDensity(ppcm, ppcm, 300), 300);
+    EXPECT_EQ(ConvertDensity(ppi, ppi, 72), 72);
+    EXPECT_NEAR(ConvertDensity(ppcm, ppi, 100), 254, 1e-9);
     for (double value : {1.0, 72.0, 300.0, 2400.0})
-        EXPECT_NEAR(ConvertDensity(9, 8, ConvertDensity(8, 9, value)), value, 1e-9) << value;
+        EXPECT_NEAR(ConvertDensity(ppcm, ppi, ConvertDensity(ppi, ppcm, value)), value, 1e-9) << value;
     // A from-code that is no resolution counts as pixels per inch.
-    EXPECT_NEAR(ConvertDensity(1, 9, 254), 100, 1e-9);
-    EXPECT_EQ(ConvertDensity(3, 8, 254), 254);
+    EXPECT_NEAR(ConvertDensity(kUnitPixels, ppcm, 254), 100, 1e-9);
+    EXPECT_EQ(ConvertDensity(kUnitInch, ppi, 254), 254);
 }
 
 TEST(Units, PercentAndLengthFromPixels)
@@ -120,9 +149,9 @@ TEST(Units, PercentAndLengthFromPixels)
     EXPECT_DOUBLE_EQ(ToPercent(200, 50), 25);
     EXPECT_DOUBLE_EQ(FromPercent(200, 25), 50);
     EXPECT_EQ(ToPercent(0, 50), 0);
-    EXPECT_NEAR(LengthFromPixels(4, 300, 300), 25.4, 1e-12);
-    EXPECT_NEAR(LengthFromPixels(7, 150, 300), 36, 1e-12);
-    EXPECT_EQ(LengthFromPixels(3, 300, 0), 0);
+    EXPECT_NEAR(LengthFromPixels(kUnitMillimetre, 300, 300), 25.4, 1e-12);
+    EXPECT_NEAR(LengthFromPixels(kUnitPoint, 150, 300), 36, 1e-12);
+    EXPECT_EQ(LengthFromPixels(kUnitInch, 300, 0), 0);
 }
 
 TEST(Units, FitKeepAspect)
@@ -180,36 +209,40 @@ TEST(Units, Names)
     const char* longNames[] = {"percent", "pixels", "percent", "inch", "mm", "cm",
                                "pica", "point", "pixels/inch", "pixels/cm", "percent"};
     const char* shortNames[] = {"%", "pixels", "%", "inch", "mm", "cm", "pica", "point", "dpi", "dpcm", "%"};
-    for (int unit = 0; unit <= 10; ++unit) {
-        EXPECT_EQ(GetUnitName(unit, false), longNames[unit]) << unit;
-        EXPECT_EQ(GetUnitName(unit, true), shortNames[unit]) << unit;
+    // Indexed by the codes kUnitPercent ... kUnitDensityPercent.
+    for (int number = 0; number <= 10; ++number) {
+        const UnitCode unit = UnitFromNumber(number);
+        EXPECT_EQ(GetUnitName(unit, false), longNames[number]) << unit;
+        EXPECT_EQ(GetUnitName(unit, true), shortNames[number]) << unit;
     }
-    EXPECT_EQ(GetUnitName(11, false), "");
-    EXPECT_EQ(GetUnitName(-1, true), "");
+    EXPECT_EQ(GetUnitName(kUnitNone, false), "");
+    EXPECT_EQ(GetUnitName(static_cast<UnitCode>(-1), true), "");
 }
 
 TEST(Units, ChoicesOfEachGroup)
 {
     struct Case {
-        int group;
+        UnitGroup group;
         bool withPercent;
-        std::vector<int> units;
+        std::vector<UnitCode> units;
     };
     const Case cases[] = {
-        {0, false, {1}},
-        {0, true, {0, 1}},
-        {1, false, {3, 4, 5, 6, 7}},
-        {1, true, {2, 3, 4, 5, 6, 7}},
-        {2, false, {8, 9}},
-        {2, true, {8, 9, 10}},
-        {3, false, {1, 3, 4, 5, 6, 7}},
-        {3, true, {2, 1, 3, 4, 5, 6, 7}},
-        {4, true, {}},
+        {kGroupPixel, false, {kUnitPixels}},
+        {kGroupPixel, true, {kUnitPercent, kUnitPixels}},
+        {kGroupLength, false, {kUnitInch, kUnitMillimetre, kUnitCentimetre, kUnitPica, kUnitPoint}},
+        {kGroupLength, true, {kUnitPrintPercent, kUnitInch, kUnitMillimetre, kUnitCentimetre, kUnitPica, kUnitPoint}},
+        {kGroupDensity, false, {kUnitPixelsPerInch, kUnitPixelsPerCm}},
+        {kGroupDensity, true, {kUnitPixelsPerInch, kUnitPixelsPerCm, kUnitDensityPercent}},
+        {kGroupPixelAndLength, false,
+         {kUnitPixels, kUnitInch, kUnitMillimetre, kUnitCentimetre, kUnitPica, kUnitPoint}},
+        {kGroupPixelAndLength, true,
+         {kUnitPrintPercent, kUnitPixels, kUnitInch, kUnitMillimetre, kUnitCentimetre, kUnitPica, kUnitPoint}},
+        {kGroupNone, true, {}},
     };
     for (const Case& c : cases) {
-        int units[kUnitNone];
+        UnitCode units[kUnitNone];
         const int count = GetUnitChoices(c.group, c.withPercent, units);
-        EXPECT_EQ(std::vector<int>(units, units + count), c.units)
+        EXPECT_EQ(std::vector<UnitCode>(units, units + count), c.units)
             << "group " << c.group << " percent " << c.withPercent;
     }
 }

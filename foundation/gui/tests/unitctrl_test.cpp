@@ -20,22 +20,22 @@ protected:
 TEST_F(UnitCtrlTest, EntriesOfEachGroup)
 {
     struct Case {
-        int group;
+        UnitGroup group;
         bool withPercent;
         std::vector<const char*> labels;
-        int selectedUnit;
+        UnitCode selectedUnit;
     };
     const Case cases[] = {
-        {0, false, {"pixels"}, 1},
-        {0, true, {"percent", "pixels"}, 1},
-        {1, false, {"inch", "mm", "cm", "pica", "point"}, 3},
-        {1, true, {"percent", "inch", "mm", "cm", "pica", "point"}, 3},
-        {2, false, {"pixels/inch", "pixels/cm"}, 8},
-        {2, true, {"pixels/inch", "pixels/cm", "percent"}, 8},
+        {kGroupPixel, false, {"pixels"}, kUnitPixels},
+        {kGroupPixel, true, {"percent", "pixels"}, kUnitPixels},
+        {kGroupLength, false, {"inch", "mm", "cm", "pica", "point"}, kUnitInch},
+        {kGroupLength, true, {"percent", "inch", "mm", "cm", "pica", "point"}, kUnitInch},
+        {kGroupDensity, false, {"pixels/inch", "pixels/cm"}, kUnitPixelsPerInch},
+        {kGroupDensity, true, {"pixels/inch", "pixels/cm", "percent"}, kUnitPixelsPerInch},
         // Percent of the print size in place of percent of the pixel size.
-        {3, true, {"percent", "pixels", "inch", "mm", "cm", "pica", "point"}, 2},
+        {kGroupPixelAndLength, true, {"percent", "pixels", "inch", "mm", "cm", "pica", "point"}, kUnitPrintPercent},
         // The group's default (percent of the print size) is not listed.
-        {3, false, {"pixels", "inch", "mm", "cm", "pica", "point"}, 1},
+        {kGroupPixelAndLength, false, {"pixels", "inch", "mm", "cm", "pica", "point"}, kUnitPixels},
     };
     for (const Case& c : cases) {
         knUnitCtrl* control = new knUnitCtrl(m_frame, c.group, c.withPercent);
@@ -50,21 +50,24 @@ TEST_F(UnitCtrlTest, EntriesOfEachGroup)
 
 TEST_F(UnitCtrlTest, SetUnitAndSlots)
 {
-    knUnitCtrl* control = new knUnitCtrl(m_frame, 3, true);
+    knUnitCtrl* control = new knUnitCtrl(m_frame, kGroupPixelAndLength, true);
     struct Case {
-        int set;
-        int unit;
-        int widthSlot;
-        int heightSlot;
+        UnitCode set;
+        UnitCode unit;
+        SizeSlot widthSlot;
+        SizeSlot heightSlot;
     };
     const Case cases[] = {
-        {5, 5, 2, 3},
-        {1, 1, 0, 1},
-        {2, 2, 2, 3},
-        {9, 2, 2, 3},   // another group: the default unit
-        {0, 2, 2, 3},   // of the group but not listed: the default unit
-        {11, 11, 6, 6}, // no unit: no selection
-        {7, 7, 2, 3},
+        {kUnitCentimetre, kUnitCentimetre, kSlotPrintWidth, kSlotPrintHeight},
+        {kUnitPixels, kUnitPixels, kSlotPixelWidth, kSlotPixelHeight},
+        {kUnitPrintPercent, kUnitPrintPercent, kSlotPrintWidth, kSlotPrintHeight},
+        // another group: the default unit
+        {kUnitPixelsPerCm, kUnitPrintPercent, kSlotPrintWidth, kSlotPrintHeight},
+        // of the group but not listed: the default unit
+        {kUnitPercent, kUnitPrintPercent, kSlotPrintWidth, kSlotPrintHeight},
+        // no unit: no selection
+        {kUnitNone, kUnitNone, kSlotNone, kSlotNone},
+        {kUnitPoint, kUnitPoint, kSlotPrintWidth, kSlotPrintHeight},
     };
     for (const Case& c : cases) {
         control->SetUnit(c.set);
@@ -72,16 +75,16 @@ TEST_F(UnitCtrlTest, SetUnitAndSlots)
         EXPECT_EQ(control->GetWidthSlot(), c.widthSlot) << c.set;
         EXPECT_EQ(control->GetHeightSlot(), c.heightSlot) << c.set;
     }
-    control->SetUnit(11);
+    control->SetUnit(kUnitNone);
     EXPECT_EQ(control->GetSelection(), wxNOT_FOUND);
 
-    knUnitCtrl* density = new knUnitCtrl(m_frame, 2, false);
-    density->SetUnit(9);
-    EXPECT_EQ(density->GetUnit(), 9);
-    EXPECT_EQ(density->GetWidthSlot(), 4);
-    EXPECT_EQ(density->GetHeightSlot(), 5);
-    density->SetUnit(10);
-    EXPECT_EQ(density->GetUnit(), 8);
+    knUnitCtrl* density = new knUnitCtrl(m_frame, kGroupDensity, false);
+    density->SetUnit(kUnitPixelsPerCm);
+    EXPECT_EQ(density->GetUnit(), kUnitPixelsPerCm);
+    EXPECT_EQ(density->GetWidthSlot(), kSlotDensityX);
+    EXPECT_EQ(density->GetHeightSlot(), kSlotDensityY);
+    density->SetUnit(kUnitDensityPercent);
+    EXPECT_EQ(density->GetUnit(), kUnitPixelsPerInch);
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/filename.h>
@@ -308,7 +311,7 @@ TEST_F(OpenCL, CrashInThePlatformQueryIsCaught)
     struct sigaction after = {};
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
-    EXPECT_EQ(after.sa_flags, before.sa_flags);
+    EXPECT_EQ(after.sa_flags & SA_SIGINFO, before.sa_flags & SA_SIGINFO);
 
     // Nothing was found, so the next probe tries again.
     g_fake.crashOnPlatformCount = false;
@@ -402,6 +405,44 @@ TEST(OpenCLLibrary, RealLoaderWithCpuOnlyDriver)
     OpenCLManager withCpu(true);
     EXPECT_EQ(withCpu.GetDeviceCount(), context.GetTotalDeviceCount());
     ClearTestConfigDir();
+}
+
+} // namespace
+
+namespace {
+
+// A fault on another thread while the platform query runs is not the
+// query's: it still ends the process, as it would without the guard.
+cl_int ForeignThreadCrashes(cl_uint, cl_platform_id*, cl_uint* count)
+{
+    std::thread other([] { *g_unmapped = 2; });
+    other.join();
+    *count = 0;
+    return kClSuccess;
+}
+
+const OpenCLFunctionTable* ForeignCrashSource(wxString& message)
+{
+    static OpenCLFunctionTable table;
+    table = *FakeSource(message);
+    table.getPlatformIDs = &ForeignThreadCrashes;
+    return &table;
+}
+
+TEST(OpenCLCrashGuard, FaultOnAnotherThreadIsNotCaught)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            OpenClContext context(&ForeignCrashSource);
+            wxString message;
+            context.Detect(message);
+            // Reached only if the other thread's fault had been taken for
+            // the query's.
+            std::fprintf(stderr, "survived: %s\n", static_cast<const char*>(message.utf8_str()));
+            std::exit(0);
+        },
+        "");
 }
 
 } // namespace

@@ -50,7 +50,7 @@ bool ReadU32(QelFile* file, uint32_t& value)
 
 class TestDecoder : public FormatDecoder {
 public:
-    bool ReadHeader(int mode) override
+    bool ReadHeader(ReadMode mode) override
     {
         char magic[kMagicLength];
         if (m_file->Read(magic, kMagicLength) != kMagicLength || std::memcmp(magic, kMagic, kMagicLength) != 0)

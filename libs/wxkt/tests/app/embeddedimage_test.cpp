@@ -11,7 +11,8 @@ namespace {
 
 TEST(EmbeddedImage, BuildRecordDecodesToThePicture)
 {
-    wxInitAllImageHandlers();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
     // picture.png: 3 x 2, red, with a blue pixel at (1, 0) and a green one
     // at (2, 1).
     const wxImage image = LoadEmbeddedImage(kTestEmbeddedPicture, wxBITMAP_TYPE_PNG);
@@ -28,7 +29,8 @@ TEST(EmbeddedImage, BuildRecordDecodesToThePicture)
 
 TEST(EmbeddedImage, LengthPrefixDecidesWhatIsRead)
 {
-    wxInitAllImageHandlers();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
     const uint32_t size = GetEmbeddedImageSize(kTestEmbeddedPicture);
     ASSERT_GT(size, 8u);
     // The PNG signature follows the length.

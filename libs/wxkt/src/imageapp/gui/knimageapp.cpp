@@ -48,6 +48,12 @@ void knImageApp::MacOpenFiles(const wxArrayString& fileNames)
     }
 }
 
+wxString knImageApp::GetStartupFileArgument() const
+{
+    const wxArrayString& arguments = argv.GetArguments();
+    return arguments.size() == 2 ? arguments[1] : wxString();
+}
+
 DoAtStartupTask* knImageApp::AddStartupTask(std::unique_ptr<DoAtStartupTask> task)
 {
     return m_startupTasks.Add(std::move(task));
@@ -90,7 +96,9 @@ void knImageApp::OnStartupEvent(wxCommandEvent&)
 
 void knImageApp::RegisterCodecs()
 {
-    wxInitAllImageHandlers();
+    // Once per process: the toolkit refuses a second copy of each handler.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
     RegisterCodec(&CreateRawCodec);
     RegisterCodec(&CreateTifCodec);
     RegisterCodec(&CreatePngCodec);

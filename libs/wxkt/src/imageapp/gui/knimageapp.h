@@ -39,6 +39,10 @@ public:
     // program as its first command-line argument instead; this stays the one
     // way in for requests of that kind (tests, drops handled alike).
     virtual void MacOpenFiles(const wxArrayString& fileNames);
+    // The file the desktop started the program with ("ampliora %f" in its
+    // desktop entry): the one argument after the program's name; empty with
+    // none or several.
+    wxString GetStartupFileArgument() const;
     // Opens one image file as the current document.
     virtual void OpenImageDocument(const wxString& fileName, bool example) = 0;
     virtual void StopPreviewRendering() {}
@@ -71,10 +75,10 @@ public:
     // PNG, JPEG, BMP, TGA, GIF.
     void RegisterCodecs();
 
-    int GetSizeUnit() const { return m_sizeUnit; }
-    void SetSizeUnit(int unit) { m_sizeUnit = unit; }
-    int GetDensityUnit() const { return m_densityUnit; }
-    void SetDensityUnit(int unit) { m_densityUnit = unit; }
+    UnitCode GetSizeUnit() const { return m_sizeUnit; }
+    void SetSizeUnit(UnitCode unit) { m_sizeUnit = unit; }
+    UnitCode GetDensityUnit() const { return m_densityUnit; }
+    void SetDensityUnit(UnitCode unit) { m_densityUnit = unit; }
 
     // The OpenCL switch: set by an application that uses no OpenCL (before
     // OnInit), so that no manager is made and no OpenCL function is called.
@@ -97,8 +101,9 @@ private:
 
     StartupTaskQueue m_startupTasks;
     std::shared_ptr<void> m_openCLManager;
-    int m_sizeUnit = kUnitPrintPercent;
-    int m_densityUnit = kUnitPixelsPerInch;
+    // The application's constructor sets both.
+    UnitCode m_sizeUnit = kUnitPrintPercent;
+    UnitCode m_densityUnit = kUnitPixelsPerInch;
     int m_startupEventId = wxID_NONE;
 };
 

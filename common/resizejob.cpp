@@ -1,0 +1,3 @@
+#include "common/resizejob.h"
+
+ResizeJob::~ResizeJob() = default;
