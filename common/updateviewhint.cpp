@@ -1,0 +1,3 @@
+#include "common/updateviewhint.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(amUpdateViewHint, wxObject);
