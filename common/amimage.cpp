@@ -313,7 +313,7 @@ bool DocumentImage::ReadInfo(bool reset)
     if (!file)
         return false;
     ImageInfo info;
-    bool ok = ReadImageInfoFromFile(file, info, reset ? 1 : 2, m_sourceKind);
+    bool ok = ReadImageInfoFromFile(file, info, reset ? FormatDecoder::kModeHeader : FormatDecoder::kModeMetadata, m_sourceKind);
     m_fileSize = file->GetSize();
     file->Close();
     if (ok && (info.GetWidth() <= 0 || info.GetHeight() <= 0 || !info.GetPixelFormat().IsValid()))

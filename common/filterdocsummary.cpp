@@ -23,9 +23,10 @@ wxString Number(double value, int decimals)
 // blank and the unit's long name.
 wxString WithUnit(const wxString& number, int unit)
 {
-    if (IsPercentUnit(unit))
+    const UnitCode code = UnitFromNumber(unit);
+    if (IsPercentUnit(code))
         return number + "%";
-    return number + " " + GetUnitName(unit, false);
+    return number + " " + GetUnitName(code, false);
 }
 
 wxString StoredSlot(const FilterDoc& document, int slot)
@@ -38,24 +39,24 @@ wxString StoredSlot(const FilterDoc& document, int slot)
 // side's absolute setting, else nothing.
 wxString SideSummary(const FilterDoc& document, bool horizontal)
 {
-    const int pixelSlot = horizontal ? kSlotPixelWidth : kSlotPixelHeight;
-    const int printSlot = horizontal ? kSlotPrintWidth : kSlotPrintHeight;
-    const int otherPixelSlot = GetPartnerSlot(pixelSlot);
-    const int otherPrintSlot = GetPartnerSlot(printSlot);
+    const SizeSlot pixelSlot = horizontal ? kSlotPixelWidth : kSlotPixelHeight;
+    const SizeSlot printSlot = horizontal ? kSlotPrintWidth : kSlotPrintHeight;
+    const SizeSlot otherPixelSlot = GetPartnerSlot(pixelSlot);
+    const SizeSlot otherPrintSlot = GetPartnerSlot(printSlot);
     if (document.IsSet(pixelSlot))
         return StoredSlot(document, pixelSlot);
     if (document.IsSet(printSlot))
         return StoredSlot(document, printSlot);
 
     const int otherPixelUnit = document.GetUnit(otherPixelSlot);
-    if (document.IsSet(otherPixelSlot) && !IsPercentUnit(otherPixelUnit)) {
+    if (document.IsSet(otherPixelSlot) && !IsPercentUnit(UnitFromNumber(otherPixelUnit))) {
         uint32_t width = 0;
         uint32_t height = 0;
         document.GetOutputPixelSize(width, height);
         return WithUnit(Number(horizontal ? width : height, 0), otherPixelUnit);
     }
     const int otherPrintUnit = document.GetUnit(otherPrintSlot);
-    if (document.IsSet(otherPrintSlot) && !IsPercentUnit(otherPrintUnit)) {
+    if (document.IsSet(otherPrintSlot) && !IsPercentUnit(UnitFromNumber(otherPrintUnit))) {
         double width = 0;
         double height = 0;
         document.GetOutputPrintSize(&width, otherPrintUnit, &height, otherPrintUnit);
@@ -83,7 +84,7 @@ wxString FilterDoc::GetSizeSummary() const
         text += Number(GetValue(kSlotDensityX), kSummaryDecimals);
         if (unit != kUnitDensityPercent)
             text += " ";
-        text += GetUnitName(unit, true);
+        text += GetUnitName(UnitFromNumber(unit), true);
     }
     return text.empty() ? wxString("100%") : text;
 }

@@ -116,9 +116,9 @@ void amFilterCommand::CropTo(const ImageRect& relative, bool keepScale)
     const double ratioX = before.width > 0 ? static_cast<double>(after.width) / before.width : 1.0;
     const double ratioY = before.height > 0 ? static_cast<double>(after.height) / before.height : 1.0;
     for (int slot = kSlotPixelWidth; slot <= kSlotPrintHeight; ++slot) {
-        if (!m_document->IsSet(slot) || !IsAbsoluteUnit(m_document->GetUnit(slot)))
+        if (!m_document->IsSet(slot) || !IsAbsoluteUnit(UnitFromNumber(m_document->GetUnit(slot))))
             continue;
-        const double ratio = IsHorizontalSlot(slot) ? ratioX : ratioY;
+        const double ratio = IsHorizontalSlot(static_cast<SizeSlot>(slot)) ? ratioX : ratioY;
         m_document->SetValue(slot, kUnitNone, m_document->GetValue(slot) * ratio);
     }
 }

@@ -37,7 +37,7 @@ const char* const kSlotOptionWords[kSizeSlotCount] = {"w", "h", "printw", "print
 
 bool IsLengthUnit(int unit)
 {
-    return GetUnitGroup(unit) == kGroupLength;
+    return GetUnitGroup(static_cast<UnitCode>(unit)) == kGroupLength;
 }
 
 // Below 1 or not a number gives 1, above the maximum the maximum.
@@ -87,7 +87,7 @@ double PrintRequest(double value, int unit, double sideInches)
     if (unit == kUnitPrintPercent)
         return FromPercent(sideInches, value);
     if (IsLengthUnit(unit))
-        return ToInches(unit, value);
+        return ToInches(static_cast<UnitCode>(unit), value);
     return -1.0;
 }
 
@@ -341,17 +341,17 @@ double amSizeSettings::ConvertPixelValue(bool isPixels, int unit, double value, 
 
 double amSizeSettings::ConvertResolution(int fromUnit, int toUnit, double value)
 {
-    return ConvertDensity(fromUnit, toUnit, value);
+    return ConvertDensity(static_cast<UnitCode>(fromUnit), static_cast<UnitCode>(toUnit), value);
 }
 
 double amSizeSettings::PixelsToLength(int unit, double pixels, double resolution)
 {
-    return LengthFromPixels(unit, pixels, resolution);
+    return LengthFromPixels(static_cast<UnitCode>(unit), pixels, resolution);
 }
 
 double amSizeSettings::ConvertLength(int fromUnit, int toUnit, double value)
 {
-    return ::ConvertLength(fromUnit, toUnit, value);
+    return ::ConvertLength(static_cast<UnitCode>(fromUnit), static_cast<UnitCode>(toUnit), value);
 }
 
 OutputSizeResult amSizeSettings::ComputeOutputSize(const BasicImageInfo& source) const
@@ -440,7 +440,7 @@ void amSizeSettings::GetOutputSize(const BasicImageInfo& source, double* pixelWi
         if (unit == kUnitPrintPercent)
             return ToPercent(sideInches, inches);
         if (IsLengthUnit(unit))
-            return ::ConvertLength(kUnitInch, unit, inches);
+            return ::ConvertLength(kUnitInch, static_cast<UnitCode>(unit), inches);
         return 0.0;
     };
 
@@ -571,7 +571,7 @@ wxString amSizeSettings::ToText() const
             continue;
         const int unit = m_units[slot];
         const wxString number = FormatNumberText(1, 0, unit == kUnitPixels ? 0 : kMaxDecimals, true, m_values[slot]);
-        text += wxString::Format("-%s %s%s ", kSlotOptionWords[slot], number, GetUnitName(unit, true));
+        text += wxString::Format("-%s %s%s ", kSlotOptionWords[slot], number, GetUnitName(static_cast<UnitCode>(unit), true));
     }
     return text;
 }

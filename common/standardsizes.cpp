@@ -141,7 +141,7 @@ wxString Dimension::GetMenuText() const
 {
     const wxString width = FormatFraction(m_width);
     const wxString height = FormatFraction(m_height);
-    const wxString unit = GetUnitName(m_unit, false);
+    const wxString unit = GetUnitName(static_cast<UnitCode>(m_unit), false);
     if (m_name.empty())
         return wxString::Format("%s x %s %s", width, height, unit);
     return wxString::Format("%s (%s x %s %s)", m_name, width, height, unit);
@@ -208,13 +208,13 @@ void ParseUnitName(const wxString& word, int& unit, int context)
     case kUnitContextPrint:
         if (unit == kUnitPercent)
             unit = kUnitPrintPercent;
-        else if (GetUnitGroup(unit) != kGroupLength)
+        else if (GetUnitGroup(static_cast<UnitCode>(unit)) != kGroupLength)
             unit = kUnitInch;
         break;
     case kUnitContextResolution:
-        if (IsPercentUnit(unit))
+        if (IsPercentUnit(static_cast<UnitCode>(unit)))
             unit = kUnitDensityPercent;
-        else if (!IsDensityUnit(unit))
+        else if (!IsDensityUnit(static_cast<UnitCode>(unit)))
             unit = kUnitPixelsPerInch;
         break;
     default:
@@ -249,7 +249,7 @@ bool ParseNumberWithUnit(const wxString& text, double& value, wxString& unitWord
     if (flags & kParseAcceptStandardSize) {
         if (const Dimension* size = FindStandardSizeByName(lower)) {
             value = size->GetWidth();
-            unitWord = GetUnitName(size->GetUnit(), false);
+            unitWord = GetUnitName(static_cast<UnitCode>(size->GetUnit()), false);
             return true;
         }
     }
