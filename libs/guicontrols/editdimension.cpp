@@ -33,7 +33,7 @@ bool IsUsableBase(double baseSize)
 
 } // namespace
 
-knEditDimension::knEditDimension(wxWindow* parent, int unitGroup, int referenceSize, bool horizontal)
+knEditDimension::knEditDimension(wxWindow* parent, UnitGroup unitGroup, int referenceSize, bool horizontal)
     : knEditRange(parent, wxID_ANY, kInitialFormat.minIntegerDigits, kInitialFormat.minDecimals,
                   kInitialFormat.decimals, 0, 0, kInitialMaximum, 1),
       m_unit(GetDefaultUnitOfGroup(unitGroup)),
@@ -57,7 +57,7 @@ void knEditDimension::UpdateFormat()
     SetFormat(format.minIntegerDigits, format.minDecimals, format.decimals);
 }
 
-void knEditDimension::SetUnit(int unit, double baseSize, double resolution)
+void knEditDimension::SetUnit(UnitCode unit, double baseSize, double resolution)
 {
     m_unit = unit;
     UpdateFormat();
@@ -76,7 +76,7 @@ void knEditDimension::SetUnit(int unit, double baseSize, double resolution)
     }
 }
 
-int knEditDimension::GetUnitKind() const
+SizeSlot knEditDimension::GetUnitKind() const
 {
     return GetSizeSlotOfUnit(m_unit, m_bHorizontal);
 }

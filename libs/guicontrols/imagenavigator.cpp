@@ -366,6 +366,9 @@ void wxImageNavigator::SetNavigationImage(QelImage* image)
     if (image && navigation->IsShownOnScreen()) {
         wxClientDC dc(navigation);
         DrawQelImageRect(*image, dc, IntRect(0, 0, image->GetWidth(), image->GetHeight()), 0, 0);
+        // Where a client device context cannot draw outside a paint, the
+        // next paint shows the picture.
+        navigation->Refresh(false);
     }
 }
 

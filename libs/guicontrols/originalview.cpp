@@ -20,24 +20,24 @@ constexpr int kResolutionDecimals = 3;
 
 const char kNoValue[] = "-";
 
-bool IsAbsoluteSizeUnit(int unit)
+bool IsAbsoluteSizeUnit(UnitCode unit)
 {
-    return IsValidUnit(unit) && unit != kUnitNone && IsAbsoluteUnit(unit);
+    return IsValidUnit(unit) && IsAbsoluteUnit(unit);
 }
 
 // The units a resolution can be written in.
-bool IsResolutionUnit(int unit)
+bool IsResolutionUnit(UnitCode unit)
 {
     return unit == kUnitPixelsPerInch || unit == kUnitPixelsPerCm;
 }
 
-int ApplicationSizeUnit()
+UnitCode ApplicationSizeUnit()
 {
     const knImageApp* app = GetRunningImageApp();
     return app ? app->GetSizeUnit() : kUnitNone;
 }
 
-int ApplicationDensityUnit()
+UnitCode ApplicationDensityUnit()
 {
     const knImageApp* app = GetRunningImageApp();
     return app ? app->GetDensityUnit() : kUnitNone;
@@ -95,8 +95,8 @@ knOriginalPanel::knOriginalPanel(wxWindow* parent, knOriginalView* view, bool wi
     SetSizer(outer);
 }
 
-void knOriginalPanel::ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bool withDetails, int sizeUnit,
-                                    int resolutionUnit)
+void knOriginalPanel::ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bool withDetails, UnitCode sizeUnit,
+                                    UnitCode resolutionUnit)
 {
     wxString bytesText;
     wxString fileSizeText;
@@ -118,7 +118,7 @@ void knOriginalPanel::ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bo
             formatText = wxString::FromUTF8(info->GetPixelFormat().GetDescription(false).c_str());
         }
 
-        int unit = sizeUnit;
+        UnitCode unit = sizeUnit;
         if (!IsAbsoluteSizeUnit(unit))
             unit = ApplicationSizeUnit();
         if (IsAbsoluteSizeUnit(unit) && (m_bLengthsOffered || GetUnitGroup(unit) == kGroupPixel))
@@ -136,7 +136,7 @@ void knOriginalPanel::ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bo
                                           LengthFromPixels(m_sizeUnit, info->GetHeight(), ppi));
         }
 
-        int density = resolutionUnit;
+        UnitCode density = resolutionUnit;
         if (!IsAbsoluteSizeUnit(density))
             density = ApplicationDensityUnit();
         // A resolution is written per inch or per centimetre; any other unit
@@ -168,8 +168,8 @@ knOriginalView::knOriginalView(wxWindow* parent, bool withGroupBox)
 {
 }
 
-void knOriginalView::ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bool withDetails, int sizeUnit,
-                                   int resolutionUnit)
+void knOriginalView::ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bool withDetails, UnitCode sizeUnit,
+                                   UnitCode resolutionUnit)
 {
     m_panel->ShowImageInfo(info, fileSize, withDetails, sizeUnit, resolutionUnit);
 }

@@ -10,6 +10,8 @@
 #include <wx/docview.h>
 #include <wx/panel.h>
 
+#include "foundation/units.h"
+
 class ImageInfo;
 class knOriginalView;
 class wxStaticBox;
@@ -23,12 +25,12 @@ public:
     // details flag the byte counts and the format are left out. A size or
     // resolution unit of kUnitNone, or a percent unit, stands for the
     // application's unit.
-    void ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bool withDetails, int sizeUnit,
-                       int resolutionUnit);
+    void ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bool withDetails, UnitCode sizeUnit,
+                       UnitCode resolutionUnit);
 
     knOriginalView* GetView() const { return m_view; }
-    int GetSizeUnit() const { return m_sizeUnit; }
-    int GetResolutionUnit() const { return m_resolutionUnit; }
+    UnitCode GetSizeUnit() const { return m_sizeUnit; }
+    UnitCode GetResolutionUnit() const { return m_resolutionUnit; }
     bool OffersLengths() const { return m_bLengthsOffered; }
     wxStaticText* GetSizeLine() const { return m_sizeLine; }
     wxStaticText* GetFormatLine() const { return m_formatLine; }
@@ -43,8 +45,8 @@ private:
     wxStaticText* m_formatLine = nullptr;
     wxStaticText* m_dimensionsLine = nullptr;
     wxStaticText* m_resolutionLine = nullptr;
-    int m_sizeUnit;
-    int m_resolutionUnit;
+    UnitCode m_sizeUnit;
+    UnitCode m_resolutionUnit;
 };
 
 class knOriginalView : public wxView {
@@ -52,8 +54,8 @@ public:
     // Creates the panel in the parent window.
     knOriginalView(wxWindow* parent, bool withGroupBox);
 
-    void ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bool withDetails, int sizeUnit,
-                       int resolutionUnit);
+    void ShowImageInfo(const ImageInfo* info, uint64_t fileSize, bool withDetails, UnitCode sizeUnit,
+                       UnitCode resolutionUnit);
     knOriginalPanel* GetPanel() const { return m_panel; }
 
     void OnDraw(wxDC*) override {}

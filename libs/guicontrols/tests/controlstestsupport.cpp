@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <wx/app.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -120,22 +119,19 @@ void ClickAt(wxWindow* window, const wxPoint& point)
     wxTheApp->Yield(true);
 }
 
-wxBitmap GrabWindow(wxWindow* window)
-{
-    // From the screen, so that child windows are in the picture too.
-    const wxRect rect = window->GetScreenRect();
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxScreenDC source;
-    wxMemoryDC target(bitmap);
-    target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
-    target.SelectObject(wxNullBitmap);
-    return bitmap;
-}
-
-wxString ScreenshotPath(const wxString& name)
+bool SaveScreenshot(wxWindow* window, const wxString& name)
 {
     wxFileName path(wxFileName::GetCwd(), name + ".png");
     path.AppendDir("screenshots");
-    path.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    return path.GetFullPath();
+    if (!path.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    wxRemoveFile(path.GetFullPath());
+    const wxRect rect = window->GetScreenRect();
+    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage 'png:%s'", rect.width,
+                                              rect.height, rect.x, rect.y, path.GetFullPath());
+    // Blocking, without the toolkit's events meanwhile: the window must
+    // stay as it is.
+    if (std::system(command.utf8_str().data()) != 0)
+        return false;
+    return wxFileName::FileExists(path.GetFullPath());
 }

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include <wx/bitmap.h>
+#include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
@@ -49,7 +49,8 @@ void ParkPointer();
 // Clicks with the left button at a point of the window (client coordinates).
 void ClickAt(wxWindow* window, const wxPoint& point);
 
-// The window's pixels as they are on the screen.
-wxBitmap GrabWindow(wxWindow* window);
-// Where screenshots of the tests are written for a person to look at.
-wxString ScreenshotPath(const wxString& name);
+// Writes the window as it is on the screen to screenshots/<name>.png in the
+// test's working folder, for a person to look at. Grabbed from the display
+// by ImageMagick's import (the toolkit's screen and window DCs missed parts
+// of some windows); false when that fails.
+bool SaveScreenshot(wxWindow* window, const wxString& name);

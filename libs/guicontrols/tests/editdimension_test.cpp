@@ -37,10 +37,10 @@ protected:
 TEST_F(EditDimensionTest, StartsInTheGroupsDefaultUnit)
 {
     struct Case {
-        int group;
+        UnitGroup group;
         bool horizontal;
-        int unit;
-        int slot;
+        UnitCode unit;
+        SizeSlot slot;
     };
     const Case cases[] = {
         {kGroupPixel, true, kUnitPixels, kSlotPixelWidth},
@@ -63,8 +63,8 @@ TEST_F(EditDimensionTest, StartsInTheGroupsDefaultUnit)
 TEST_F(EditDimensionTest, NumberFormatFollowsTheUnit)
 {
     struct Case {
-        int group;
-        int unit;
+        UnitGroup group;
+        UnitCode unit;
         double value;
         const char* text;
     };
@@ -98,9 +98,9 @@ TEST_F(EditDimensionTest, RangeFollowsTheUnit)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
-        int group;
+        UnitGroup group;
         int reference;
-        int unit;
+        UnitCode unit;
         double base;
         double resolution;
         double minimum;
@@ -135,7 +135,7 @@ TEST_F(EditDimensionTest, RangeFollowsTheUnit)
 
 TEST_F(EditDimensionTest, WithoutABaseSizeTheRangeStays)
 {
-    for (int unit : {kUnitPercent, kUnitPrintPercent, kUnitPixelsPerInch, kUnitDensityPercent}) {
+    for (UnitCode unit : {kUnitPercent, kUnitPrintPercent, kUnitPixelsPerInch, kUnitDensityPercent}) {
         knEditDimension* edit = new knEditDimension(m_panel, kGroupPixelAndLength, kMaxDimension, true);
         edit->SetUnit(kUnitPixels, 4000, 300);
         edit->SetValue(false, 2000);

@@ -336,6 +336,48 @@ TEST_F(EditRangeTest, SpinButtonKeepsSpinningBothWays)
     EXPECT_TRUE(PumpUntil([&] { return spin->GetValue() == Spin::kRest; }, 1000));
 }
 
+TEST_F(EditRangeTest, ClicksInTheFieldReachTheControlFirst)
+{
+    // The control's own handler (a derived class's, say) takes the click:
+    // the field never sees it and does not take the focus.
+    m_button->SetFocus();
+    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == m_button; }));
+    int seen = 0;
+    bool consume = true;
+    m_edit->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
+        ++seen;
+        if (!consume)
+            event.Skip();
+    });
+    wxTextCtrl* field = m_edit->GetEdit();
+    const wxPoint middle(field->GetClientSize().x / 2, field->GetClientSize().y / 2);
+    ClickAt(field, middle);
+    PumpFor(60);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(wxWindow::FindFocus(), m_button);
+    // Passed on, the click reaches the field.
+    consume = false;
+    ClickAt(field, middle);
+    EXPECT_TRUE(PumpUntil([field] { return wxWindow::FindFocus() == field; }));
+    EXPECT_EQ(seen, 2);
+}
+
+TEST_F(EditRangeTest, KnownToTheRunTimeTypeSystem)
+{
+    wxObject* made = wxCreateDynamicObject("knEditRange");
+    ASSERT_NE(made, nullptr);
+    knEditRange* edit = wxDynamicCast(made, knEditRange);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetValue(), -1.0);
+    EXPECT_EQ(edit->GetEdit(), nullptr);
+    EXPECT_EQ(edit->GetSpin(), nullptr);
+    // Without a field there is nothing to write or read.
+    edit->RefreshText();
+    double value = 0;
+    EXPECT_FALSE(edit->ParseText(value));
+    delete edit;
+}
+
 // The middle of an arrow of the toolkit's spin button: GTK 3 draws the
 // two arrows side by side (down, up) in a wide button, one above the other
 // (up, down) in a tall one.
@@ -358,7 +400,7 @@ TEST_F(EditRangeTest, ClickingTheSpinArrows)
     ClickAt(spin, SpinArrow(spin, false));
     EXPECT_TRUE(PumpUntil([&] { return m_edit->GetValue() == 11; }, 1000)) << m_edit->GetValue();
     PumpFor(50);
-    GrabWindow(m_frame).SaveFile(ScreenshotPath("editrange"), wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(SaveScreenshot(m_frame, "editrange"));
 }
 
 } // namespace

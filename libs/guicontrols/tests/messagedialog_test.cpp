@@ -395,7 +395,7 @@ TEST_F(ShownMessageTest, ClickedChoiceIsReturned)
             Click(box->GetChoice(2));
             EXPECT_TRUE(PumpUntil([box] { return box->GetChoice(2)->GetValue(); }));
             PumpFor(100);
-            GrabWindow(box).SaveFile(ScreenshotPath("messagedialog"), wxBITMAP_TYPE_PNG);
+            EXPECT_TRUE(SaveScreenshot(box, "messagedialog"));
             Click(box->FindWindow(wxID_OK));
         },
         &options);

@@ -17,14 +17,14 @@
 
 namespace {
 
-// "24 bit BGR": red, green, blue bytes, described as RGB/8.
-constexpr int kRgb8 = 19;
+
 constexpr uint64_t kTwoAndAHalfMegabytes = 2621440;
 
+// Red, green and blue bytes, described as RGB/8.
 ImageInfo Info(int width, int height, double dpi)
 {
     ImageInfo info;
-    info.Set(width, height, PixelFormat(kRgb8), dpi, dpi);
+    info.Set(width, height, PixelFormat(kPixelFormatBgr24), dpi, dpi);
     return info;
 }
 
@@ -56,8 +56,8 @@ protected:
     static wxString Label(wxStaticText* text) { return text->GetLabel(); }
 
     knImageApp* m_app = nullptr;
-    int m_sizeUnit = kUnitNone;
-    int m_densityUnit = kUnitNone;
+    UnitCode m_sizeUnit = kUnitNone;
+    UnitCode m_densityUnit = kUnitNone;
     wxFrame* m_frame = nullptr;
     std::unique_ptr<knOriginalView> m_view;
 };
@@ -85,8 +85,8 @@ TEST_F(OriginalViewTest, DimensionsInEachUnit)
         int width;
         int height;
         double dpi;
-        int sizeUnit;
-        int densityUnit;
+        UnitCode sizeUnit;
+        UnitCode densityUnit;
         const char* dimensions;
         const char* resolution;
     };
@@ -204,7 +204,7 @@ TEST_F(OriginalViewTest, OnTheScreen)
     m_frame->Show();
     m_frame->Layout();
     PumpFor(150);
-    EXPECT_TRUE(GrabWindow(m_frame).SaveFile(ScreenshotPath("originalview"), wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(SaveScreenshot(m_frame, "originalview"));
     // Each line fits the panel.
     for (wxStaticText* line : {panel->GetSizeLine(), panel->GetFormatLine(), panel->GetDimensionsLine(),
                                panel->GetResolutionLine()})

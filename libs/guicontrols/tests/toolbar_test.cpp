@@ -226,9 +226,7 @@ TEST_F(ToolBarTest, MainToolBarOnTheScreen)
     ParkPointer();
     // The toolkit's own tool bar sends no paint events to wait for.
     PumpFor(150);
-    const wxBitmap shot = GrabWindow(m_frame);
-    ASSERT_TRUE(shot.IsOk());
-    EXPECT_TRUE(shot.SaveFile(ScreenshotPath("toolbar"), wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(SaveScreenshot(m_frame, "toolbar"));
     EXPECT_GE(toolBar->GetSize().y, 32 + 10) << "labels under the icons";
 }
 
