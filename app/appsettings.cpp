@@ -40,3 +40,16 @@ bool ReadAppBool(int key, bool defaultValue)
     // Stored as a number; the settings store reads what does not parse as 0.
     return ParseSettingNumber(text) != 0;
 }
+
+bool ParseStoredUnitName(const wxString& text, UnitGroup group, UnitCode& unit)
+{
+    UnitCode choices[kUnitNone];
+    const int count = GetUnitChoices(group, true, choices);
+    for (int i = 0; i < count; ++i) {
+        if (GetUnitName(choices[i], true) == text) {
+            unit = choices[i];
+            return true;
+        }
+    }
+    return false;
+}

@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include "foundation/units.h"
+
 enum AppSettingKey : int {
     kSettingAutoPreview = 0,              // bool, true when absent
     kSettingOutputFormat = 1,             // the extension last chosen in Save As
@@ -23,3 +25,7 @@ bool WriteAppString(int key, const wxString& text);
 bool ReadAppString(int key, wxString& text, const wxString& defaultText = wxString());
 bool WriteAppBool(int key, bool value);
 bool ReadAppBool(int key, bool defaultValue);
+
+// The unit of the group whose short name ("px", "in", "dpi") the stored
+// text is; false, with the unit unchanged, for a text that names none.
+bool ParseStoredUnitName(const wxString& text, UnitGroup group, UnitCode& unit);

@@ -42,21 +42,6 @@ constexpr int kGaugeTopInset = 2;
 constexpr int kGaugeRightInset = 20;
 constexpr int kGaugeHeightInset = 4;
 
-// The stored short name of a unit of the group, or false when the text
-// names none (the unit then stays as it is).
-bool ParseStoredUnit(const wxString& text, UnitGroup group, UnitCode& unit)
-{
-    UnitCode choices[kUnitNone];
-    const int count = GetUnitChoices(group, true, choices);
-    for (int i = 0; i < count; ++i) {
-        if (GetUnitName(choices[i], true) == text) {
-            unit = choices[i];
-            return true;
-        }
-    }
-    return false;
-}
-
 amFilterDocSelection* SelectionOf(const wxView* view)
 {
     return view ? wxDynamicCast(view->GetDocument(), amFilterDocSelection) : nullptr;
@@ -296,7 +281,7 @@ void MainFrame::RestoreUnits()
     if (ReadAppString(kSettingSizeUnit, text) && !text.empty()) {
         const UnitGroup group = GetSizeUnitGroup();
         UnitCode unit = GetDefaultUnitOfGroup(group);
-        if (ParseStoredUnit(text, group, unit)) {
+        if (ParseStoredUnitName(text, group, unit)) {
             if (app)
                 app->SetSizeUnit(unit);
             if (m_sizeView)
@@ -305,7 +290,7 @@ void MainFrame::RestoreUnits()
     }
     if (ReadAppString(kSettingDensityUnit, text) && !text.empty()) {
         UnitCode unit = GetDefaultDensityUnit();
-        if (ParseStoredUnit(text, kGroupDensity, unit)) {
+        if (ParseStoredUnitName(text, kGroupDensity, unit)) {
             if (app)
                 app->SetDensityUnit(unit);
             if (m_sizeView)
