@@ -32,6 +32,8 @@ public:
 
     // Stores the flag; a change updates the window title.
     void Modify(bool modified) override;
+    // The application owns the selection: it stays when its last view goes.
+    void OnChangedViewList() override {}
 
     // Reloads every document whose file is the file (same full path, letter
     // case counted): after a save over that file.

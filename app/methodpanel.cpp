@@ -56,7 +56,7 @@ MainPanel::MainPanel(wxWindow* parent, MainFrame* frame)
 
     auto* mainRow = new wxBoxSizer(wxHORIZONTAL);
     mainRow->Add(m_leftColumn, 0, wxEXPAND | wxRIGHT, kMainRowBorder);
-    mainRow->Add(navigator->GetPanel(), 1, wxEXPAND);
+    mainRow->Add(navigator->GetOuterSizer(), 1, wxEXPAND);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND);

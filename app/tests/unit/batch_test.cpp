@@ -54,3 +54,31 @@ TEST(BatchSelection, CurrentDocumentIsTheSelectionInOneSharedList)
 }
 
 } // namespace
+
+namespace {
+
+class PlainView : public wxView {
+public:
+    void OnDraw(wxDC*) override {}
+};
+
+TEST(BatchSelection, StaysWhenItsLastViewLeaves)
+{
+    int deleted = 0;
+    auto* batch = new BatchDoc;
+    batch->SetCurrentDocument(new CountedDoc(deleted), false);
+    {
+        PlainView view;
+        view.SetDocument(batch);
+        EXPECT_EQ(batch->GetViews().GetCount(), 1u);
+        batch->RemoveView(&view);
+        view.SetDocument(nullptr);
+    }
+    // Still alive: the application deletes it.
+    EXPECT_EQ(batch->GetSelectionCount(), 1);
+    batch->SetCurrentDocument(nullptr, true);
+    EXPECT_EQ(deleted, 1);
+    delete batch;
+}
+
+} // namespace
