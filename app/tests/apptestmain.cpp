@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <typeinfo>
 
 #include <wx/dialog.h>
@@ -43,13 +45,19 @@ protected:
 
 } // namespace
 
+int RunRestartPhase(int phase);
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    TestHome home;
-    if (!home.IsOk()) {
+    // A restart phase runs in the home folder of the test that started it.
+    const char* phase = std::getenv("AMP_RESTART_PHASE");
+    std::unique_ptr<TestHome> home;
+    if (!phase)
+        home = std::make_unique<TestHome>();
+    if (home && !home->IsOk()) {
         std::fprintf(stderr, "cannot make a temporary home folder\n");
         return 1;
     }
@@ -64,7 +72,7 @@ int main(int argc, char** argv)
     {
         FailOnAnyDialog guard;
         guard.Register();
-        result = RUN_ALL_TESTS();
+        result = phase ? RunRestartPhase(std::atoi(phase)) : RUN_ALL_TESTS();
         if (WasApplicationStarted()) {
             if (MainFrame* frame = TheApp().GetFrame())
                 frame->Close(true);
