@@ -147,6 +147,42 @@ TEST_F(Opening, NewImageStartsAtItsFullSizeInTheChosenUnit)
     }
 }
 
+// A progress dialog whose abort button was pressed at once.
+class AbortingProgress : public ProgressDialogProvider {
+    class View : public ProgressDialogView {
+    public:
+        bool Update(int, const wxString&) override { return false; }
+        bool Pulse(const wxString&) override { return false; }
+    };
+
+public:
+    std::unique_ptr<ProgressDialogView> CreateDialog(const wxString&, const wxString& message, int, int) override
+    {
+        messages.push_back(message);
+        return std::make_unique<View>();
+    }
+    int64_t GetMilliseconds() override { return m_now += 1500; }
+    std::vector<wxString> messages;
+
+private:
+    int64_t m_now = 0;
+};
+
+TEST_F(Opening, AbortedFolderScanOpensNothing)
+{
+    std::filesystem::create_directories(m_folder.File("many"));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(MakeTestImage(m_folder.File("many/p" + std::to_string(i) + ".png"), 20, 20));
+    AbortingProgress aborting;
+    ProgressDialogProvider* previous = GetProgressDialogProvider();
+    SetProgressDialogProvider(&aborting);
+    Drop(m_frame, {m_folder.File("many")});
+    SetProgressDialogProvider(previous);
+    ASSERT_FALSE(aborting.messages.empty());
+    EXPECT_EQ(Utf8(aborting.messages[0]), "Scanning selected folder for images...");
+    EXPECT_EQ(CurrentFile(), m_folder.File("first.png"));
+}
+
 // Records how the navigator stood while the image was being decoded.
 class WatchingProgress : public ProgressDialogProvider {
 public:

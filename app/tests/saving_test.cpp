@@ -18,6 +18,7 @@
 #include "app/saveasnames.h"
 #include "app/savedialog.h"
 #include "app/tests/appdriver.h"
+#include "libs/wxkt/src/app/launcher.h"
 #include "common/filterdoc.h"
 #include "foundation/tests/tempfolder.h"
 
@@ -133,6 +134,17 @@ protected:
     std::vector<std::unique_ptr<wxTimer>> m_timers;
 };
 
+// Records the programs the desktop integration would start.
+class RecordingLauncher : public Launcher {
+public:
+    bool Launch(const LaunchArguments& arguments, LaunchFinished) override
+    {
+        calls.push_back(arguments);
+        return true;
+    }
+    std::vector<LaunchArguments> calls;
+};
+
 void Click(wxButton* button)
 {
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -169,6 +181,18 @@ TEST_F(Saving, SuccessShowsDoneAndTheFileButton)
             EXPECT_EQ(Utf8(dialog.GetAbortButton()->GetLabel()), "Done");
             EXPECT_TRUE(dialog.GetBrowseButton()->IsShown());
             EXPECT_EQ(Utf8(dialog.GetTimeLeftText()->GetLabel()), "00:00:00");
+            // The file button shows the written file in its folder.
+            auto recording = std::make_unique<RecordingLauncher>();
+            RecordingLauncher* launcher = recording.get();
+            std::unique_ptr<Launcher> previous = SetLauncher(std::move(recording));
+            Click(dialog.GetBrowseButton());
+            EXPECT_FALSE(launcher->calls.empty());
+            bool named = false;
+            for (const LaunchArguments& call : launcher->calls)
+                for (const wxString& argument : call)
+                    named = named || argument.Contains("out.png");
+            EXPECT_TRUE(named) << "the file manager is given the output file";
+            SetLauncher(std::move(previous));
             Click(dialog.GetAbortButton());
             return true;
         }
@@ -334,6 +358,38 @@ TEST_F(Saving, ChosenNameAndFormatReachTheDocumentAndThePreviewResumes)
     EXPECT_EQ(Utf8(seenName), target);
     EXPECT_EQ(seenAction, kFileExistsOverwrite);
     EXPECT_EQ(Utf8(TheApp().GetOutputFormat()), "tif");
+}
+
+TEST_F(Saving, TemporaryFileForPrintKeepsTheDocumentsOutput)
+{
+    wxString seenName;
+    wxString seenFormat;
+    UseFakeJobs([&](FakeJob&) {
+        seenName = m_document->GetOutputPath();
+        seenFormat = m_document->GetOutputFormat();
+    });
+    DialogAnswer drive([&](wxDialog* dialog) {
+        auto* save = dynamic_cast<SaveDialog*>(dialog);
+        if (!save)
+            return static_cast<int>(wxID_NONE);
+        save->CallAfter([this] {
+            PumpUntil([this] { return m_job && m_job->started; }, 2000);
+            if (m_job)
+                m_job->Finish(true);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    wxString fileName;
+    wxWindow* window = nullptr;
+    ASSERT_TRUE(TheApp().SaveToTemporaryFile(fileName, window));
+    EXPECT_EQ(window, TheApp().GetFrame());
+    EXPECT_EQ(seenName, fileName);
+    EXPECT_TRUE(wxFileName(fileName).GetFullName().StartsWith("am"));
+    EXPECT_EQ(Utf8(seenFormat), "tif");
+    // The document's own output settings are back.
+    EXPECT_EQ(Utf8(m_document->GetOutputPath()), m_folder.File("out.png"));
+    EXPECT_EQ(Utf8(m_document->GetOutputFormat()), "png");
+    wxRemoveFile(fileName);
 }
 
 } // namespace
