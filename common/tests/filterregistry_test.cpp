@@ -4,6 +4,7 @@
 // the methods whose engines are not built yet failing cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -288,8 +289,12 @@ TEST_F(Registry, PresetsAreFoundByDisplayNameOrStoredName)
 
 TEST_F(Registry, MethodsWithoutTheirEngineFailCleanly)
 {
+    // Methods whose engine is built have tests of their own.
+    const wxString withEngine[] = {"lattixxl"};
     for (int m = 0; m < GetFilterCount(); ++m) {
         std::unique_ptr<Filter> filter = CreateFilter(m);
+        if (std::find(std::begin(withEngine), std::end(withEngine), filter->GetKey()) != std::end(withEngine))
+            continue;
         MemoryAccessor source(4, 4, PixelFormat(25));
         MemoryAccessor destination(8, 8, PixelFormat(25));
         TestJob job;

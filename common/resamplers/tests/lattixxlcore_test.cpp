@@ -152,6 +152,9 @@ TEST(LattixXlTuning, SharpnessThresholdsAndBoosts)
     const Tuning wide = DeriveTuning(source, IntRect(0, 0, 150, 40), 1, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(wide.boostScale, 1);
     EXPECT_EQ(DeriveTuning(source, IntRect(0, 0, 200, 160), 1, 0, 2.0f).detailGain, 640);
+    // Single precision throughout: the method's 30 % reaches the core as
+    // 30 x 0.01f = 0.29999998, whose gain truncates to 191.
+    EXPECT_EQ(DeriveTuning(source, IntRect(0, 0, 200, 160), 1, 0, 30 * 0.01f).detailGain, 191);
     EXPECT_EQ(DeriveTuning(source, IntRect(0, 0, 200, 160), 1, 0, -1.0f).detailGain, 0);
 }
 
