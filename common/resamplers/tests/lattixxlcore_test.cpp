@@ -565,6 +565,24 @@ TEST(LattixXlCore, SkinIsSeenTheSameInBothMemoryOrders)
     EXPECT_GT(differ, 0);
 }
 
+TEST(LattixXlCore, AnIntegerLastPositionStaysInsideTheWindow)
+{
+    // At 1:1 the last column sits at an integer position, and its far
+    // Lanczos tap lies three columns right of it. A window that ends two
+    // columns after the last position reads one pixel past its storage: with
+    // a gray row of 1011 pixels such a window (1016 pixels, 7 rows plus row
+    // pointers: 7 x 1024 bytes) ends exactly at the end of its block, which
+    // the sanitizer tree reports.
+    constexpr int kWidth = 1011, kHeight = 12;
+    auto source = MakePicture(kWidth, kHeight, 10, 3);
+    source->Fill([](int x, int y, int) { return (x * 7 + y * 13) % 2 ? 230 : 20; });
+    const RunCase c{"integer last position", 10, kWidth, kHeight, {0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight},
+                    1.5f, 0.5f, 0.5f};
+    MemoryAccessor destination(kWidth, kHeight, PixelFormat(10));
+    ASSERT_EQ(RunCore(*source, destination, c), LattixXlResult::kDone);
+    ExpectMatchesReference(*source, destination, c);
+}
+
 struct AbortAfter {
     int rows;
     int asked = 0;
