@@ -129,6 +129,24 @@ float Mitchell(float t, float c)
     return 0.0f;
 }
 
+inline float BellValue(float t)
+{
+    if (t < 0.5f)
+        return 0.75f - t * t;
+    if (t < 1.5f) {
+        const float u = 1.5f - t;
+        return 0.5f * u * u;
+    }
+    return 0.0f;
+}
+
+// floor() of a float well inside the int range, without a library call.
+inline int FloorToInt(float x)
+{
+    const int t = static_cast<int>(x);
+    return t - (static_cast<float>(t) > x ? 1 : 0);
+}
+
 double CubicBSpline(double t)
 {
     if (t < 1.0)
@@ -178,13 +196,7 @@ void BSplineWeights(float g, int32_t out[4])
 
 float Bell(float t)
 {
-    if (t < 0.5f)
-        return 0.75f - t * t;
-    if (t < 1.5f) {
-        const float u = 1.5f - t;
-        return 0.5f * u * u;
-    }
-    return 0.0f;
+    return BellValue(t);
 }
 
 float SkinFactor(int red, int green, int blue)
@@ -323,20 +335,24 @@ int32_t BlendWeight(float distance)
 
 // The 5 x 5 neighbourhood resampled at (px, py) by a 3 x 3 Bell
 // interpolation around the nearest cell, indices clamped to 0..4.
+// (The points lie within 0.09 .. 3.91, see the edge step.)
 float BellInterpolate(const int (&cells)[5][5], float px, float py)
 {
-    const int cx = static_cast<int>(std::floor(px + 0.5f));
-    const int cy = static_cast<int>(std::floor(py + 0.5f));
+    const int cx = FloorToInt(px + 0.5f);
+    const int cy = FloorToInt(py + 0.5f);
+    float wx[3];
+    int column[3];
+    for (int o = 0; o < 3; ++o) {
+        wx[o] = BellValue(std::fabs(px - static_cast<float>(cx + o - 1)));
+        column[o] = std::min(4, std::max(0, cx + o - 1));
+    }
     float sum = 0.0f;
     for (int oy = -1; oy <= 1; ++oy) {
-        const int row = std::min(4, std::max(0, cy + oy));
-        const float wy = Bell(std::fabs(py - static_cast<float>(cy + oy)));
+        const int* line = cells[std::min(4, std::max(0, cy + oy))];
+        const float wy = BellValue(std::fabs(py - static_cast<float>(cy + oy)));
         float rowSum = 0.0f;
-        for (int ox = -1; ox <= 1; ++ox) {
-            const int column = std::min(4, std::max(0, cx + ox));
-            const float wx = Bell(std::fabs(px - static_cast<float>(cx + ox)));
-            rowSum += wx * static_cast<float>(cells[row][column]);
-        }
+        for (int o = 0; o < 3; ++o)
+            rowSum += wx[o] * static_cast<float>(line[column[o]]);
         sum += wy * rowSum;
     }
     return sum;
