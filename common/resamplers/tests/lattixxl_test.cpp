@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int kRgb48 = 25;
-constexpr int kArgb64 = 27;
+constexpr int kRgb48 = kPixelFormatRgb48;
+constexpr int kArgb64 = kPixelFormatArgb64;
 
 // Edges, gradients, a skin patch and noise in 16-bit samples.
 std::unique_ptr<MemoryAccessor> MakeSource(int width, int height, int format)
@@ -361,7 +361,7 @@ TEST_F(LattixXlMethod, FailuresFailTheJob)
     {
         SCOPED_TRACE("no unsharp mask for the destination's format");
         auto source = MakeSource(8, 8, kRgb48);
-        MemoryAccessor destination(16, 16, PixelFormat(16));  // 15 bit RGB (555)
+        MemoryAccessor destination(16, 16, PixelFormat(kPixelFormatRgb555));  // 15 bit RGB (555)
         std::unique_ptr<Filter> filter = Preset("Photo - Soft");
         TestJob job;
         EXPECT_FALSE(filter->Process(*source, sourceRect, destination, rect, job, false, 0));
@@ -408,7 +408,7 @@ TEST_F(LattixXlMethod, ASourceStoredRedFirstOrBlueFirstGivesTheSameResult)
     const std::string path = folder.Path() + "/skin.tif";
     ASSERT_TRUE(WriteRgbTiff(path, 20, 15, SkinPattern));
     std::vector<std::unique_ptr<MemoryAccessor>> outputs;
-    for (int format : {19, 20}) {
+    for (int format : {kPixelFormatBgr24, kPixelFormatRgb24}) {
         SCOPED_TRACE(format);
         std::unique_ptr<DocumentImage> image = DocumentImage::Create(path.c_str());
         ASSERT_TRUE(image && image->IsOk());

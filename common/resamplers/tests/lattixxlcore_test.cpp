@@ -473,20 +473,20 @@ void ExpectMatchesReference(MemoryAccessor& source, MemoryAccessor& destination,
 }
 
 const RunCase kRunCases[] = {
-    {"x2 BGR bytes", 20, 24, 18, {0, 0, 24, 18}, {0, 0, 48, 36}, 1.5f, 0.4f, 0.3f},
-    {"x3.7 RGB bytes", 19, 16, 12, {0, 0, 16, 12}, {0, 0, 59, 44}, 1.42f, 0.35f, 0.45f},
-    {"x0.4", 20, 40, 30, {0, 0, 40, 30}, {0, 0, 16, 12}, 1.5f, 1.0f, 0.6f},
-    {"1:1, integer positions", 20, 20, 16, {0, 0, 20, 16}, {0, 0, 20, 16}, 0.75f, 0.8f, 0.1f},
-    {"a third, integer positions", 20, 36, 24, {0, 0, 36, 24}, {0, 0, 12, 8}, 1.0f, 0.5f, 0.5f},
-    {"soft sharpness", 22, 20, 14, {0, 0, 20, 14}, {0, 0, 44, 31}, 0.0f, 0.6f, 0.6f},
-    {"low sharpness", 20, 20, 14, {0, 0, 20, 14}, {0, 0, 37, 29}, 0.3f, 1.0f, 0.0f},
-    {"offset rectangles", 20, 30, 26, {5.25, 3.5, 12.5, 9.75}, {3, 2, 31, 23}, 1.2f, 0.4f, 0.3f},
-    {"beyond the edges", 21, 12, 10, {-2.5, -1.5, 16, 13}, {0, 0, 33, 27}, 1.5f, 1.0f, 1.0f},
-    {"gray", 10, 20, 16, {0, 0, 20, 16}, {0, 0, 43, 35}, 1.5f, 0.8f, 0.5f},
-    {"gray and alpha", 12, 20, 16, {0, 0, 20, 16}, {0, 0, 31, 25}, 1.1f, 0.8f, 0.5f},
-    {"ARGB", 22, 20, 16, {0, 0, 20, 16}, {0, 0, 41, 33}, 1.5f, 0.4f, 0.3f},
-    {"CMYK", 23, 18, 15, {0, 0, 18, 15}, {0, 0, 39, 30}, 1.3f, 0.4f, 0.3f},
-    {"one column", 20, 1, 9, {0, 0, 1, 9}, {0, 0, 3, 20}, 1.5f, 0.4f, 0.3f},
+    {"x2 BGR bytes", kPixelFormatRgb24, 24, 18, {0, 0, 24, 18}, {0, 0, 48, 36}, 1.5f, 0.4f, 0.3f},
+    {"x3.7 RGB bytes", kPixelFormatBgr24, 16, 12, {0, 0, 16, 12}, {0, 0, 59, 44}, 1.42f, 0.35f, 0.45f},
+    {"x0.4", kPixelFormatRgb24, 40, 30, {0, 0, 40, 30}, {0, 0, 16, 12}, 1.5f, 1.0f, 0.6f},
+    {"1:1, integer positions", kPixelFormatRgb24, 20, 16, {0, 0, 20, 16}, {0, 0, 20, 16}, 0.75f, 0.8f, 0.1f},
+    {"a third, integer positions", kPixelFormatRgb24, 36, 24, {0, 0, 36, 24}, {0, 0, 12, 8}, 1.0f, 0.5f, 0.5f},
+    {"soft sharpness", kPixelFormatArgb32, 20, 14, {0, 0, 20, 14}, {0, 0, 44, 31}, 0.0f, 0.6f, 0.6f},
+    {"low sharpness", kPixelFormatRgb24, 20, 14, {0, 0, 20, 14}, {0, 0, 37, 29}, 0.3f, 1.0f, 0.0f},
+    {"offset rectangles", kPixelFormatRgb24, 30, 26, {5.25, 3.5, 12.5, 9.75}, {3, 2, 31, 23}, 1.2f, 0.4f, 0.3f},
+    {"beyond the edges", kPixelFormatRgb32, 12, 10, {-2.5, -1.5, 16, 13}, {0, 0, 33, 27}, 1.5f, 1.0f, 1.0f},
+    {"gray", kPixelFormatGray8, 20, 16, {0, 0, 20, 16}, {0, 0, 43, 35}, 1.5f, 0.8f, 0.5f},
+    {"gray and alpha", kPixelFormatGrayAlpha8, 20, 16, {0, 0, 20, 16}, {0, 0, 31, 25}, 1.1f, 0.8f, 0.5f},
+    {"ARGB", kPixelFormatArgb32, 20, 16, {0, 0, 20, 16}, {0, 0, 41, 33}, 1.5f, 0.4f, 0.3f},
+    {"CMYK", kPixelFormatCmyk32, 18, 15, {0, 0, 18, 15}, {0, 0, 39, 30}, 1.3f, 0.4f, 0.3f},
+    {"one column", kPixelFormatRgb24, 1, 9, {0, 0, 1, 9}, {0, 0, 3, 20}, 1.5f, 0.4f, 0.3f},
 };
 
 TEST(LattixXlCore, EverySampleFollowsTheRules)
@@ -511,10 +511,10 @@ TEST(LattixXlCore, AFlatImageKeepsItsValue)
     for (float sharpness : {0.0f, 0.5f, 1.0f, 1.5f})
         for (int width : {9, 10, 17, 30, 31}) {
             SCOPED_TRACE(::testing::Message() << sharpness << " " << width);
-            MemoryAccessor source(10, 9, PixelFormat(20));
+            MemoryAccessor source(10, 9, PixelFormat(kPixelFormatRgb24));
             source.Fill([](int, int, int i) { return 128 - 30 * i; });
-            const RunCase c{"flat", 20, 10, 9, {0, 0, 10, 9}, {0, 0, width, width - 1}, sharpness, 1.0f, 1.0f};
-            MemoryAccessor destination(width, width - 1, PixelFormat(20));
+            const RunCase c{"flat", kPixelFormatRgb24, 10, 9, {0, 0, 10, 9}, {0, 0, width, width - 1}, sharpness, 1.0f, 1.0f};
+            MemoryAccessor destination(width, width - 1, PixelFormat(kPixelFormatRgb24));
             ASSERT_EQ(RunCore(source, destination, c), LattixXlResult::kDone);
             for (int y = 0; y < width - 1; ++y)
                 for (int x = 0; x < width; ++x)
@@ -530,7 +530,7 @@ TEST(LattixXlCore, SkinIsSeenTheSameInBothMemoryOrders)
     // the skin's low threshold (24) but above the plain one (8).
     auto pictureOf = [](int format) {
         auto image = std::make_unique<MemoryAccessor>(16, 12, PixelFormat(format));
-        const bool redFirst = format == 19;
+        const bool redFirst = format == kPixelFormatBgr24;
         image->Fill([redFirst](int x, int y, int i) {
             const int rgb[3] = {210, 160, 130};
             const int channel = redFirst ? i : 2 - i;
@@ -538,10 +538,10 @@ TEST(LattixXlCore, SkinIsSeenTheSameInBothMemoryOrders)
         });
         return image;
     };
-    const RunCase c{"skin", 20, 16, 12, {0, 0, 16, 12}, {0, 0, 37, 28}, 1.5f, 1.0f, 1.0f};
-    auto bgr = pictureOf(19);
-    auto rgb = pictureOf(20);
-    MemoryAccessor outBgr(37, 28, PixelFormat(19)), outRgb(37, 28, PixelFormat(20));
+    const RunCase c{"skin", kPixelFormatRgb24, 16, 12, {0, 0, 16, 12}, {0, 0, 37, 28}, 1.5f, 1.0f, 1.0f};
+    auto bgr = pictureOf(kPixelFormatBgr24);
+    auto rgb = pictureOf(kPixelFormatRgb24);
+    MemoryAccessor outBgr(37, 28, PixelFormat(kPixelFormatBgr24)), outRgb(37, 28, PixelFormat(kPixelFormatRgb24));
     ASSERT_EQ(RunCore(*bgr, outBgr, c), LattixXlResult::kDone);
     ASSERT_EQ(RunCore(*rgb, outRgb, c), LattixXlResult::kDone);
     for (int y = 0; y < 28; ++y)
@@ -552,9 +552,9 @@ TEST(LattixXlCore, SkinIsSeenTheSameInBothMemoryOrders)
     // The skin test keeps the Mitchell estimate where a grey of the same
     // contrast is refined.
     RunCase plain = c;
-    auto grey = std::make_unique<MemoryAccessor>(16, 12, PixelFormat(20));
+    auto grey = std::make_unique<MemoryAccessor>(16, 12, PixelFormat(kPixelFormatRgb24));
     grey->Fill([](int x, int y, int) { return 160 + (((x / 2 + y / 3) % 2) ? 10 : -10); });
-    MemoryAccessor outGrey(37, 28, PixelFormat(20));
+    MemoryAccessor outGrey(37, 28, PixelFormat(kPixelFormatRgb24));
     ASSERT_EQ(RunCore(*grey, outGrey, plain), LattixXlResult::kDone);
     const Reference skinReference(*rgb, c.sourceRect, c.destinationRect, c.sharpness, c.edgeBoost, c.detailBoost, true);
     const Reference noSkin(*rgb, c.sourceRect, c.destinationRect, c.sharpness, c.edgeBoost, c.detailBoost, false);
@@ -574,11 +574,11 @@ TEST(LattixXlCore, AnIntegerLastPositionStaysInsideTheWindow)
     // pointers: 7 x 1024 bytes) ends exactly at the end of its block, which
     // the sanitizer tree reports.
     constexpr int kWidth = 1011, kHeight = 12;
-    auto source = MakePicture(kWidth, kHeight, 10, 3);
+    auto source = MakePicture(kWidth, kHeight, kPixelFormatGray8, 3);
     source->Fill([](int x, int y, int) { return (x * 7 + y * 13) % 2 ? 230 : 20; });
-    const RunCase c{"integer last position", 10, kWidth, kHeight, {0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight},
+    const RunCase c{"integer last position", kPixelFormatGray8, kWidth, kHeight, {0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight},
                     1.5f, 0.5f, 0.5f};
-    MemoryAccessor destination(kWidth, kHeight, PixelFormat(10));
+    MemoryAccessor destination(kWidth, kHeight, PixelFormat(kPixelFormatGray8));
     ASSERT_EQ(RunCore(*source, destination, c), LattixXlResult::kDone);
     ExpectMatchesReference(*source, destination, c);
 }
@@ -596,12 +596,12 @@ bool AbortWhenDone(void* argument)
 
 TEST(LattixXlCore, AnAbortedRunKeepsItsRowsAndResumesWhereItStopped)
 {
-    const RunCase c{"resume", 20, 20, 15, {0, 0, 20, 15}, {2, 3, 37, 29}, 1.5f, 0.5f, 0.5f};
-    auto source = MakePicture(20, 15, 20, 5);
-    MemoryAccessor whole(40, 33, PixelFormat(20));
+    const RunCase c{"resume", kPixelFormatRgb24, 20, 15, {0, 0, 20, 15}, {2, 3, 37, 29}, 1.5f, 0.5f, 0.5f};
+    auto source = MakePicture(20, 15, kPixelFormatRgb24, 5);
+    MemoryAccessor whole(40, 33, PixelFormat(kPixelFormatRgb24));
     ASSERT_EQ(RunCore(*source, whole, c), LattixXlResult::kDone);
 
-    MemoryAccessor parts(40, 33, PixelFormat(20));
+    MemoryAccessor parts(40, 33, PixelFormat(kPixelFormatRgb24));
     std::atomic<uint64_t> done{0};
     AbortAfter stop{11};
     ASSERT_EQ(RunCore(*source, parts, c, &done, &AbortWhenDone, &stop), LattixXlResult::kAborted);
@@ -641,50 +641,50 @@ public:
 
 TEST(LattixXlCore, RowsThatCannotBeReadOrWrittenFailTheRun)
 {
-    const RunCase c{"fail", 20, 10, 10, {0, 0, 10, 10}, {0, 0, 20, 20}, 1.5f, 0.5f, 0.5f};
+    const RunCase c{"fail", kPixelFormatRgb24, 10, 10, {0, 0, 10, 10}, {0, 0, 20, 20}, 1.5f, 0.5f, 0.5f};
     {
-        FailingSource source(10, 10, PixelFormat(20));
+        FailingSource source(10, 10, PixelFormat(kPixelFormatRgb24));
         source.failRow = 6;
-        MemoryAccessor destination(20, 20, PixelFormat(20));
+        MemoryAccessor destination(20, 20, PixelFormat(kPixelFormatRgb24));
         std::atomic<uint64_t> done{0};
         EXPECT_EQ(RunCore(source, destination, c, &done), LattixXlResult::kFailed);
         EXPECT_LT(destination.writeCalls, 20);
         EXPECT_EQ(done.load(), static_cast<uint64_t>(destination.writeCalls) * 20);
     }
     {
-        MemoryAccessor source(10, 10, PixelFormat(20));
-        NoRowBuffer destination(20, 20, PixelFormat(20));
+        MemoryAccessor source(10, 10, PixelFormat(kPixelFormatRgb24));
+        NoRowBuffer destination(20, 20, PixelFormat(kPixelFormatRgb24));
         EXPECT_EQ(RunCore(source, destination, c), LattixXlResult::kFailed);
         EXPECT_EQ(destination.writeCalls, 0);
     }
     {
-        MemoryAccessor source(10, 10, PixelFormat(20));
-        MemoryAccessor destination(20, 20, PixelFormat(20));
+        MemoryAccessor source(10, 10, PixelFormat(kPixelFormatRgb24));
+        MemoryAccessor destination(20, 20, PixelFormat(kPixelFormatRgb24));
         destination.failWrites = true;
         EXPECT_EQ(RunCore(source, destination, c), LattixXlResult::kFailed);
         EXPECT_EQ(destination.writeCalls, 1);
     }
     {
         // Views of different layouts do not fit.
-        MemoryAccessor source(10, 10, PixelFormat(20));
-        MemoryAccessor destination(20, 20, PixelFormat(10));
+        MemoryAccessor source(10, 10, PixelFormat(kPixelFormatRgb24));
+        MemoryAccessor destination(20, 20, PixelFormat(kPixelFormatGray8));
         EXPECT_EQ(RunCore(source, destination, c), LattixXlResult::kFailed);
-        MemoryAccessor wide(20, 20, PixelFormat(25));
-        MemoryAccessor wideSource(10, 10, PixelFormat(25));
+        MemoryAccessor wide(20, 20, PixelFormat(kPixelFormatRgb48));
+        MemoryAccessor wideSource(10, 10, PixelFormat(kPixelFormatRgb48));
         EXPECT_EQ(RunCore(wideSource, wide, c), LattixXlResult::kFailed);
     }
 }
 
 TEST(LattixXlCore, EmptyRectanglesDoNothing)
 {
-    MemoryAccessor source(10, 10, PixelFormat(20));
-    MemoryAccessor destination(20, 20, PixelFormat(20));
-    for (const RunCase& c : {RunCase{"no width", 20, 10, 10, {0, 0, 10, 10}, {0, 0, 0, 20}, 1, 0, 0},
-                             RunCase{"no height", 20, 10, 10, {0, 0, 10, 10}, {0, 0, 20, -1}, 1, 0, 0},
-                             RunCase{"no source", 20, 10, 10, {0, 0, 1e-13, 10}, {0, 0, 20, 20}, 1, 0, 0}})
+    MemoryAccessor source(10, 10, PixelFormat(kPixelFormatRgb24));
+    MemoryAccessor destination(20, 20, PixelFormat(kPixelFormatRgb24));
+    for (const RunCase& c : {RunCase{"no width", kPixelFormatRgb24, 10, 10, {0, 0, 10, 10}, {0, 0, 0, 20}, 1, 0, 0},
+                             RunCase{"no height", kPixelFormatRgb24, 10, 10, {0, 0, 10, 10}, {0, 0, 20, -1}, 1, 0, 0},
+                             RunCase{"no source", kPixelFormatRgb24, 10, 10, {0, 0, 1e-13, 10}, {0, 0, 20, 20}, 1, 0, 0}})
         EXPECT_EQ(RunCore(source, destination, c), LattixXlResult::kDone) << c.name;
     EXPECT_EQ(destination.writeCalls, 0);
-    const RunCase huge{"huge", 20, 10, 10, {3e9, 0, 10, 10}, {0, 0, 20, 20}, 1, 0, 0};
+    const RunCase huge{"huge", kPixelFormatRgb24, 10, 10, {3e9, 0, 10, 10}, {0, 0, 20, 20}, 1, 0, 0};
     EXPECT_EQ(RunCore(source, destination, huge), LattixXlResult::kFailed);
 }
 

@@ -49,7 +49,10 @@ TEST(MphView, FormatIsTheUnderlyingOneWithEightBitChannels)
 {
     struct Case {
         int wide, narrow;
-    } cases[] = {{25, 20}, {24, 20}, {26, 20}, {27, 22}, {28, 23}, {11, 10}, {13, 12}};
+    } cases[] = {{kPixelFormatRgb48, kPixelFormatRgb24},         {kPixelFormatBgr48, kPixelFormatRgb24},
+                 {kPixelFormatRgb64, kPixelFormatRgb24},         {kPixelFormatArgb64, kPixelFormatArgb32},
+                 {kPixelFormatCmyk64, kPixelFormatCmyk32},       {kPixelFormatGray16, kPixelFormatGray8},
+                 {kPixelFormatGrayAlpha16, kPixelFormatGrayAlpha8}};
     for (const Case& c : cases) {
         MemoryAccessor underlying(7, 5, PixelFormat(c.wide));
         MphViewImageAccessor view(underlying);
@@ -66,7 +69,7 @@ TEST(MphView, FormatIsTheUnderlyingOneWithEightBitChannels)
 
 TEST(MphView, RowsNarrowToTheHighByteAndWidenBackExactly)
 {
-    KeyedAccessor underlying(4, 3, PixelFormat(27));
+    KeyedAccessor underlying(4, 3, PixelFormat(kPixelFormatArgb64));
     underlying.Fill([](int x, int y, int i) { return (i % 2) ? 0x80 + x + y : 0xFF; });  // 0x80xy low bytes 0xFF
     MphViewImageAccessor view(underlying);
     const int key = 0;
@@ -107,7 +110,7 @@ TEST(MphView, GrainGoesToTheColourSamplesOfEachRow)
     constexpr int kAmplitude = static_cast<int>(0.2f * 256.9f);
     ASSERT_EQ(kAmplitude, 51);
     constexpr int kX = 3, kY = 9, kWidth = 64;
-    MemoryAccessor underlying(kWidth + kX, kY + 1, PixelFormat(27));
+    MemoryAccessor underlying(kWidth + kX, kY + 1, PixelFormat(kPixelFormatArgb64));
     CountingView view(underlying);
     view.SetGrain(kAmplitude);
     EXPECT_EQ(view.GetGrainAmplitude(), kAmplitude);
@@ -136,7 +139,7 @@ TEST(MphView, GrainGoesToTheColourSamplesOfEachRow)
 
 TEST(MphView, WithAnUnsharpMaskRowsGoThroughIt)
 {
-    MemoryAccessor underlying(6, 8, PixelFormat(25));
+    MemoryAccessor underlying(6, 8, PixelFormat(kPixelFormatRgb48));
     UnsharpMaskPostProcess mask(underlying);
     mask.SetRadius(1.0);
     mask.SetIntensity(1.0);
@@ -156,7 +159,7 @@ TEST(MphView, WithAnUnsharpMaskRowsGoThroughIt)
 
 TEST(MphView, AFailedWriteIsReportedAndNotAnnounced)
 {
-    MemoryAccessor underlying(6, 8, PixelFormat(25));
+    MemoryAccessor underlying(6, 8, PixelFormat(kPixelFormatRgb48));
     underlying.failWrites = true;
     CountingView view(underlying);
     std::vector<uint8_t> row(6 * 3, 90);

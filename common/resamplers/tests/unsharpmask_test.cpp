@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int kGray16 = 11;
-constexpr int kGray8 = 10;
-constexpr int kRgb48 = 25;
-constexpr int kArgb64 = 27;
+constexpr int kGray16 = kPixelFormatGray16;
+constexpr int kGray8 = kPixelFormatGray8;
+constexpr int kRgb48 = kPixelFormatRgb48;
+constexpr int kArgb64 = kPixelFormatArgb64;
 constexpr int kOne = UnsharpMaskPostProcess::kOne;
 
 // A picture of 16- or 8-bit samples, row by row.
@@ -333,11 +333,11 @@ TEST(UnsharpMask, RowsOutOfOrderOrOfAnotherWidthAreRefused)
 
 TEST(UnsharpMask, SetUpRefusesFormatsWithoutWholeByteSamples)
 {
-    MemoryAccessor destination(5, 12, PixelFormat(16));
+    MemoryAccessor destination(5, 12, PixelFormat(kPixelFormatRgb555));
     UnsharpMaskPostProcess mask(destination);
     mask.SetRadius(2.0);
     mask.SetIntensity(1);
-    EXPECT_FALSE(mask.SetUp(IntRect(0, 0, 5, 12), PixelFormat(16)));  // 15 bit RGB (555)
+    EXPECT_FALSE(mask.SetUp(IntRect(0, 0, 5, 12), PixelFormat(kPixelFormatRgb555)));  // 15 bit RGB (555)
 }
 
 TEST(UnsharpMask, GrainTableComesFromTheFixedSeed)
