@@ -289,11 +289,12 @@ TEST_F(Registry, PresetsAreFoundByDisplayNameOrStoredName)
 
 TEST_F(Registry, MethodsWithoutTheirEngineFailCleanly)
 {
-    // Methods whose engine is built have tests of their own.
-    const wxString withEngine[] = {"lattixxl"};
+    // The methods whose engine is not built yet (the others have tests of
+    // their own).
+    const wxString placeholders[] = {"lattix"};
     for (int m = 0; m < GetFilterCount(); ++m) {
         std::unique_ptr<Filter> filter = CreateFilter(m);
-        if (std::find(std::begin(withEngine), std::end(withEngine), filter->GetKey()) != std::end(withEngine))
+        if (std::find(std::begin(placeholders), std::end(placeholders), filter->GetKey()) == std::end(placeholders))
             continue;
         MemoryAccessor source(4, 4, PixelFormat(25));
         MemoryAccessor destination(8, 8, PixelFormat(25));
