@@ -7,7 +7,8 @@
 // The kernel's truncation residual goes to its centre tap, so the kernel
 // sums to exactly 4096 and a flat image stays flat. A sharpened sample is
 // kept between 80 % of the minimum of the 5 x 5 cells around it and its
-// maximum plus 20 % of the remaining range. Optional grain adds one value
+// maximum plus 20 % of the remaining range (with R = 1 the bounds see the
+// 3 x 3 cells the kernel covers). Optional grain adds one value
 // of a fixed noise table to the colour samples of each pixel (never to
 // alpha or padding), so the same pixel of the same output always gets the
 // same grain.
