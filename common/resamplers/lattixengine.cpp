@@ -646,14 +646,15 @@ LattixResult LattixEngine::Run()
                     m_bStop = true;
                     break;
                 }
+                // The row counts as done as it is handed out.
+                m_params.progressDone = (i + 1) * width;
+                m_params.OnProgress();
                 const uint32_t* words = done->out.get() + static_cast<size_t>((i - done->first) * width);
                 if (!m_params.WriteOutputRow(static_cast<int>(i), words, static_cast<int>(width))) {
                     m_bStop = true;
                     break;
                 }
                 written = i + 1;
-                m_params.progressDone = written * width;
-                m_params.OnProgress();
             }
         }
         if (!computing)
