@@ -406,8 +406,10 @@ FullPanel::FullPanel(amMethodView* view, wxWindow* parent)
 {
     m_pane = new amCollapsiblePane(this, wxID_ANY, TranslateText("Resize method"), "ResizeMethod");
     m_pane->SetToolTip(TranslateText("Shows or hides resize method settings"));
+    // Without the exact fit the theme's padding leaves no room for the
+    // text in 30 pixels.
     m_presetsButton = new wxButton(m_pane, wxID_ANY, "...", wxDefaultPosition, wxSize(kPresetsButtonWidth, -1),
-                                   0, wxDefaultValidator, "button");
+                                   wxBU_EXACTFIT, wxDefaultValidator, "button");
     m_presetsButton->SetToolTip(TranslateText("Selects the resize method's pre-customized settings"));
     m_pane->AddHeaderControl(m_presetsButton);
 

@@ -93,6 +93,18 @@ TEST_F(ResizeProfiles, ListedInNumberOrderAndANewOneTakesTheNextNumber)
     EXPECT_EQ(FindResizeProfile("Seven"), -1);
 }
 
+TEST_F(ResizeProfiles, PastTheLastNumberANewProfileTakesTheFirstFreeOne)
+{
+    WriteGroups({{"0", Profile("zero")}, {"4294967295", Profile("last")}});
+    LoadResizeProfiles();
+    EXPECT_EQ(Listed(), (std::vector<wxString>{"0:zero", "4294967295:last"}));
+    EXPECT_EQ(NextResizeProfileNumber(), 1u);
+    // One past the last is no number: such a group is numbered anew.
+    WriteGroups({{"4294967296", Profile("beyond")}});
+    LoadResizeProfiles();
+    EXPECT_EQ(Listed(), (std::vector<wxString>{"0:zero", "1:beyond", "4294967295:last"}));
+}
+
 TEST_F(ResizeProfiles, IncompleteGroupsAreSkippedKeptAndNeverOverwritten)
 {
     WriteGroups({{"1", Profile("good")},
