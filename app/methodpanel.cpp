@@ -48,6 +48,8 @@ constexpr int kDelimiterIndent = 4;
 constexpr int kDelimiterGap = 4;
 constexpr int kRowSpacer = 3;
 constexpr int kMemberIndent = 12;
+// The pop-up's item maps start with room for this many items.
+constexpr size_t kMenuMapBuckets = 100;
 // SelectPreset codes.
 constexpr int kPresetNone = -1;
 constexpr int kPresetReenable = -2;
@@ -443,6 +445,8 @@ FullPanel::FullPanel(amMethodView* view, wxWindow* parent)
     SetSizer(column);
     column->SetSizeHints(this);
 
+    m_menuMethods.reserve(kMenuMapBuckets);
+    m_menuPresets.reserve(kMenuMapBuckets);
     Bind(wxEVT_CHOICEBOOK_PAGE_CHANGED, &FullPanel::OnPageChanged, this, kMethodChooserId);
     m_presetsButton->Bind(wxEVT_BUTTON, &FullPanel::OnPresetsButton, this);
     Bind(wxEVT_MENU, &FullPanel::OnPresetMenu, this);
