@@ -1,5 +1,5 @@
 # One test executable per area. Tests labelled "gui" need a display; the
-# test script runs them under xvfb-run and leaves them out of the sanitizer
+# test programs run each test on a virtual display of its own and are left out of the sanitizer
 # tree. Every test program links a main of its own (a temporary home
 # folder and the toolkit started) from foundation/tests/support or
 # foundation/gui/tests.
@@ -8,12 +8,18 @@ function(amp_add_tests name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_GUI)
-    # GUI test programs take turns at the virtual display: many toolkit
-    # start-ups connecting at the same moment can be refused by the server.
-    set(_properties LABELS gui RESOURCE_LOCK display)
+    # Each GUI test process gets a virtual display of its own, so that the
+    # tests can run in parallel without sharing the pointer, the focus or
+    # the screen.
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh)
+    set(_properties LABELS gui)
   else()
     set(_properties LABELS unit)
   endif()
+  # A test that hangs (a modal box nobody answers, a lost wake-up) fails
+  # instead of holding up the run.
+  list(APPEND _properties TIMEOUT 300)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ${_properties}

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks the layers, builds everything and runs every test: the normal tree
-# (build/), with the GUI tests under a virtual display, then a tree with
+# (build/), each GUI test process on a virtual display of its own
+# (scripts/with-xvfb.sh), then a tree with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) running the
 # non-GUI tests.
 set -eu
@@ -26,8 +27,7 @@ export HOME="$TEST_HOME"
 export XDG_CONFIG_HOME="$TEST_HOME/.config"
 
 echo "== tests (normal tree)"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build --output-on-failure --parallel "$JOBS"
+ctest --test-dir build --output-on-failure --parallel "$JOBS"
 
 echo "== tests (sanitizer tree, non-GUI)"
 ctest --test-dir build-asan --output-on-failure --parallel "$JOBS" -LE gui

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include <wx/log.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the toolkit (is there a display?)\n");
         return 1;
     }
+    // Errors go to standard error: the toolkit's default target would show
+    // them in a modal box at the next flush, which nobody answers here.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include <wx/log.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -61,6 +62,9 @@ int main(int argc, char** argv)
         return 1;
     }
     wxSetAssertHandler(AssertToTest);
+    // Errors go to standard error: the toolkit's default target would show
+    // them in a modal box at the next flush, which nobody answers here.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     FailOnUnexpectedDialog guard;
     guard.Register();
     ParkPointer();
