@@ -290,12 +290,17 @@ bool ImageAccessorDestEncoder::ReadRow16(int x, int y, int count, void* out, con
 
 bool ImageAccessorDestEncoder::Fail()
 {
+    m_bWriteFailed = true;
     GetJob().StopWithFailure();
     return false;
 }
 
 bool ImageAccessorDestEncoder::WriteRow(int, int y, int count, const void* data, const void*)
 {
+    // A method may write on until its next poll: after a failure nothing
+    // more reaches the scan lines or the encoder.
+    if (m_bWriteFailed)
+        return false;
     ScanLine* line = GetJob().GetScanLine(y);
     if (!line || !line->GetData() || !GetEncoder())
         return Fail();

@@ -95,13 +95,15 @@ public:
     bool ReadRow16(int x, int y, int count, void* out, const void* key) override;
     // Converts the row into the job's scan line for row y and writes it as
     // the encoder's next line (x is not used: rows arrive in order, whole,
-    // from row 0). A failed write stops the job as failed.
+    // from row 0). A failed write stops the job as failed; every later
+    // write then answers false at once.
     bool WriteRow(int x, int y, int count, const void* data, const void* key) override;
 
 private:
     bool Fail();
 
     QelImage* m_target;
+    bool m_bWriteFailed = false;
 };
 
 // The destination of file-writing jobs.

@@ -1,6 +1,7 @@
 #include "foundation/filesys.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <wx/datetime.h>
 #include <wx/dir.h>
@@ -229,6 +230,11 @@ QelFile* wxQelFileSys::OpenCreate(const char* path, uint32_t creatorCode, uint32
     return Open(path, QelFile::kModeCreate, creatorCode, typeCode);
 }
 
+QelFile* wxQelFileSys::OpenCreateNew(const char* path, uint32_t creatorCode, uint32_t typeCode)
+{
+    return Open(path, QelFile::kModeCreateNew, creatorCode, typeCode);
+}
+
 QelFile* wxQelFileSys::OpenRead(const char* path)
 {
     QelFile* file = Open(path, QelFile::kModeRead, 0, 0);
@@ -290,6 +296,13 @@ bool wxQelFileSys::RenameFile(const char* oldPath, const char* newPath)
 {
     wxLogNull noMessages;
     return wxRenameFile(PathToWx(oldPath), PathToWx(newPath), true);
+}
+
+bool wxQelFileSys::ReplaceFile(const char* oldPath, const char* newPath)
+{
+    // The toolkit's rename falls back to copying, which would write into
+    // the target in place.
+    return std::rename(PathToWx(oldPath).fn_str(), PathToWx(newPath).fn_str()) == 0;
 }
 
 bool wxQelFileSys::MakeDir(const char* path)

@@ -41,6 +41,11 @@ public:
     virtual int GetKind() = 0;
     // Each answers an open stream or null; a stream is ended with Close().
     virtual QelFile* OpenCreate(const char* path, uint32_t creatorCode = 0, uint32_t typeCode = 0) = 0;
+    // Creates a new file for writing; null when anything (a file, a folder,
+    // a symbolic link, also a dangling one) has the name already, so that
+    // a file of someone else's is never truncated or written through a
+    // link.
+    virtual QelFile* OpenCreateNew(const char* path, uint32_t creatorCode = 0, uint32_t typeCode = 0) = 0;
     // Every attempt, also a failed one, is noted in the access log.
     virtual QelFile* OpenRead(const char* path) = 0;
     virtual QelFile* OpenReadWrite(const char* path) = 0;
@@ -53,6 +58,10 @@ public:
     virtual bool RemoveFile(const char* path) = 0;
     // Replaces an existing target.
     virtual bool RenameFile(const char* oldPath, const char* newPath) = 0;
+    // Gives the file the new name in one step, replacing a file of that
+    // name: the new name holds the old target or the whole file, never a
+    // mixture. Never copies, so both names must be on one volume.
+    virtual bool ReplaceFile(const char* oldPath, const char* newPath) = 0;
     virtual bool MakeDir(const char* path) = 0;
 
     // Copies the source from its position to its end into a new file at
@@ -91,6 +100,7 @@ class wxQelFileSys : public FileSys {
 public:
     int GetKind() override { return 3; }
     QelFile* OpenCreate(const char* path, uint32_t creatorCode = 0, uint32_t typeCode = 0) override;
+    QelFile* OpenCreateNew(const char* path, uint32_t creatorCode = 0, uint32_t typeCode = 0) override;
     QelFile* OpenRead(const char* path) override;
     QelFile* OpenReadWrite(const char* path) override;
     bool FileExists(const char* path) override;
@@ -98,6 +108,7 @@ public:
     int64_t ListDir(QelStringList& files, const char* path, int flags) override;
     bool RemoveFile(const char* path) override;
     bool RenameFile(const char* oldPath, const char* newPath) override;
+    bool ReplaceFile(const char* oldPath, const char* newPath) override;
     bool MakeDir(const char* path) override;
     bool GetTimes(const char* path, FileTime* modified, FileTime* created, FileTime* accessed) override;
 

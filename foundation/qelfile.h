@@ -15,6 +15,9 @@ public:
     static constexpr int kModeCreate = 0; // create or truncate
     static constexpr int kModeRead = 1;
     static constexpr int kModeReadWrite = 2;
+    // Creates a file that does not exist yet, never through a symbolic
+    // link: opening fails when anything has the name already.
+    static constexpr int kModeCreateNew = 3;
 
     // Seek origins.
     static constexpr int kFromStart = 0;

@@ -1,5 +1,6 @@
 #include "foundation/wxqelfile.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -23,6 +24,19 @@ wxQelFile::wxQelFile(const char* path, int mode, uint32_t creatorCode, uint32_t 
 {
     if (m_path.IsEmpty())
         return;
+    if (mode == kModeCreateNew) {
+        // The name must be new, and a symbolic link of that name is never
+        // followed (O_EXCL refuses it too; O_NOFOLLOW says so outright).
+        const int fd = open(PathToWx(m_path).fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            wxS_DEFAULT);
+        if (fd >= 0) {
+            m_file.Attach(fd);
+            m_bCreated = true;
+            m_creatorCode = creatorCode;
+            m_typeCode = typeCode;
+        }
+        return;
+    }
     wxFile::OpenMode openMode;
     switch (mode) {
     case kModeCreate:

@@ -12,7 +12,8 @@
 class wxQelFile : public QelFile {
 public:
     // Opens `path` (UTF-8) in the given mode; new files get permissions 0666
-    // less the process mask. The toolkit's own messages are suppressed. An
+    // less the process mask. kModeCreateNew fails when the name exists,
+    // also as a symbolic link. The toolkit's own messages are suppressed. An
     // empty path opens nothing. Check IsOpen(): a stream that failed to open
     // fails every operation and must still be closed.
     wxQelFile(const char* path, int mode, uint32_t creatorCode = 0, uint32_t typeCode = 0);

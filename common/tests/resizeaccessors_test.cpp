@@ -371,6 +371,12 @@ TEST_F(ResizeAccessors, AWriteAfterTheLastRowStopsTheJobAsFailed)
     EXPECT_FALSE(destination.WriteRow(0, 1, 2, kWideRow, &job));
     EXPECT_FALSE(job.succeeded);
     EXPECT_TRUE(job.stopped);
+    // Once a write failed, a method writing on until its next poll reaches
+    // neither the scan lines nor the encoder.
+    const uint8_t before = target.image.GetPixels()[0];
+    EXPECT_FALSE(destination.WriteRow(0, 0, 2, kWideRow, &job));
+    EXPECT_EQ(job.lastScanLineRow, 1);
+    EXPECT_EQ(target.image.GetPixels()[0], before);
 
     // No scan line: failed as well.
     TestJob lineless;

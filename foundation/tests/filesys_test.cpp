@@ -387,3 +387,46 @@ TEST_F(FileSysTest, NonAsciiNamesSurviveTheCLocale)
 
     std::setlocale(LC_ALL, previous.c_str());
 }
+
+// A new file is made only under a free name: an existing file keeps its
+// bytes, and a symbolic link of that name, dangling or not, is never
+// followed.
+TEST_F(FileSysTest, CreateNewRefusesTakenNamesAndLinks)
+{
+    QelFile* fresh = fs->OpenCreateNew(Path("fresh.bin").c_str());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Write("abc", 3), 3u);
+    fresh->Close();
+    EXPECT_EQ(ReadBytes(Path("fresh.bin")), "abc");
+
+    WriteBytes(Path("taken.bin"), "user data");
+    WriteBytes(Path("target.bin"), "linked data");
+    std::filesystem::create_symlink(Path("target.bin"), Path("link.bin"));
+    std::filesystem::create_symlink(Path("nowhere.bin"), Path("dangling.bin"));
+    std::filesystem::create_directory(Path("folder.bin"));
+    for (const char* name : {"taken.bin", "link.bin", "dangling.bin", "folder.bin", "fresh.bin"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs->OpenCreateNew(Path(name).c_str()), nullptr);
+    }
+    EXPECT_EQ(ReadBytes(Path("taken.bin")), "user data");
+    EXPECT_EQ(ReadBytes(Path("target.bin")), "linked data");
+    EXPECT_EQ(ReadBytes(Path("fresh.bin")), "abc");
+    EXPECT_FALSE(std::filesystem::exists(Path("nowhere.bin")));
+    EXPECT_EQ(fs->OpenCreateNew(Path("no/folder/file").c_str()), nullptr);
+}
+
+TEST_F(FileSysTest, ReplaceFileSwapsTheNameInOneStep)
+{
+    WriteBytes(Path("new.part"), "new content");
+    WriteBytes(Path("photo.jpg"), "old content");
+    EXPECT_TRUE(fs->ReplaceFile(Path("new.part").c_str(), Path("photo.jpg").c_str()));
+    EXPECT_EQ(ReadBytes(Path("photo.jpg")), "new content");
+    EXPECT_FALSE(std::filesystem::exists(Path("new.part")));
+
+    // Into a missing folder nothing moves, and nothing is copied.
+    WriteBytes(Path("other.part"), "other");
+    EXPECT_FALSE(fs->ReplaceFile(Path("other.part").c_str(), Path("no/folder/photo.jpg").c_str()));
+    EXPECT_EQ(ReadBytes(Path("other.part")), "other");
+    EXPECT_FALSE(fs->ReplaceFile(Path("missing.part").c_str(), Path("photo.jpg").c_str()));
+    EXPECT_EQ(ReadBytes(Path("photo.jpg")), "new content");
+}

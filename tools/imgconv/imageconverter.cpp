@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/partfile.h"
 #include "formats/choosepixelformat.h"
 #include "formats/codecmessages.h"
 #include "formats/codecregistry.h"
@@ -47,7 +48,9 @@ private:
     QelFile* m_input = nullptr;
     FormatDecoder* m_decoder = nullptr;
     FormatEncoder* m_encoder = nullptr;
-    bool m_bPartCreated = false;
+    // Created new beside the output (a free name when "<output>.part" is
+    // someone else's); only this one is ever removed.
+    PartFile m_part;
     bool m_bFinished = false;
 };
 
@@ -99,10 +102,10 @@ bool Conversion::OpenOutput()
         info.GetPalette()->CopyEntriesFrom(*source.GetPalette());
     info.CopyExtras(source);
 
-    QelFile* part = m_fileSys->OpenCreate(m_partPath, FourCharCode("8BIM"), codec->GetTypeCode());
+    QelFile* part = m_part.Create(*m_fileSys, m_outputPath, FourCharCode("8BIM"), codec->GetTypeCode()).release();
     if (!part)
         return Fail(FormatPositional("Unable to create the file '%s'.", m_partPath));
-    m_bPartCreated = true;
+    m_partPath = m_part.GetPath();
     // The writer owns the stream from here on, also when it fails.
     if (!m_encoder->Open(part, info, 1.0, 1.0))
         return Fail(FormatPositional("Could not write file '%s'.", m_partPath));
@@ -165,11 +168,9 @@ bool Conversion::CopyRowsBottomUp()
 
 bool Conversion::PlaceOutput()
 {
-    if (m_fileSys->FileExists(m_outputPath) && !m_fileSys->RemoveFile(m_outputPath))
-        return Fail(FormatPositional("Unable to remove the file '%s'.", m_outputPath));
-    if (!m_fileSys->RenameFile(m_partPath, m_outputPath))
+    // One rename replaces an existing output: it is never removed first.
+    if (!m_part.MoveTo(*m_fileSys, m_outputPath))
         return Fail(FormatPositional("Unable to rename '%0s' to '%1s'.", m_partPath, m_outputPath));
-    m_bPartCreated = false;
     return true;
 }
 
@@ -210,8 +211,8 @@ void Conversion::Finish(bool succeeded)
         m_input->Close();
         m_input = nullptr;
     }
-    if (!succeeded && m_bPartCreated && m_fileSys->FileExists(m_partPath))
-        m_fileSys->RemoveFile(m_partPath);
+    if (!succeeded)
+        m_part.Remove(*m_fileSys);
     DeleteFileSys(&m_fileSys);
 }
 

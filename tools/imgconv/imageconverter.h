@@ -2,9 +2,10 @@
 // application saves: the reader is found by the input's content, the writer
 // by the output's extension, rows are converted to the writer's closest
 // pixel format, and the ICC profile and metadata travel in the writer's copy
-// of the image description. The output is written to the output name
-// followed by ".part" and renamed at the end; after a failure the part file
-// is removed and an existing output stays as it was.
+// of the image description. The output is written to a new file named as
+// the output followed by ".part" (a free name beside it when that one is
+// taken) and renamed over the output at the end in one step; after a
+// failure the part file is removed and an existing output stays as it was.
 #pragma once
 
 #include "foundation/qelstring.h"

@@ -1,7 +1,8 @@
 // imgconv IN OUT: converts an image file through the codec layer. The
 // input's format is found from its content, the output's from its
 // extension. Exits 0 on success, 1 on a failure (with the reason on
-// standard error), 2 on wrong arguments.
+// standard error), 2 on wrong arguments. Options after IN and OUT, and
+// --methods and --help, go to the resizing front (resizeoptions.h).
 #include <cstdio>
 
 #include <wx/init.h>
@@ -10,6 +11,7 @@
 #include "formats/codecregistry.h"
 #include "tools/imgconv/imageconverter.h"
 #include "tools/imgconv/registercodecs.h"
+#include "tools/imgconv/resizeoptions.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ bool DeclineRetry(const char* text)
 
 int main(int argc, char** argv)
 {
+    if (WantsResizeFront(argc, argv))
+        return RunResizeFront(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: imgconv IN OUT\n");
         return 2;
