@@ -7,6 +7,8 @@
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
+#include "common/resizebase.h"
+#include "common/writeretryquestion.h"
 #include "formats/codecmessages.h"
 
 namespace {
@@ -52,8 +54,27 @@ void ImageCodecLogError(const char* text)
         .Log("%s", message);
 }
 
+void DeliverRetryQuestion(const std::shared_ptr<WriteRetryQuestion>& question)
+{
+    if (!wxTheApp) {
+        question->Cancel();
+        return;
+    }
+    // An abort may have answered it before the GUI thread gets to it.
+    wxTheApp->CallAfter([question] {
+        if (!question->IsAnswered())
+            question->Answer(DefaultAsk(question->GetText()));
+    });
+}
+
 bool RetryPrompt(const char* text)
 {
+    // A save job's thread waits on the job's own question, which the job's
+    // abort answers.
+    if (!wxIsMainThread()) {
+        if (ResizeBase* job = ResizeBase::GetCurrentJob())
+            return job->AskWriteRetry(text, &DeliverRetryQuestion);
+    }
     return GetRetryQuestionGate().AskFromAnyThread(BuildRetryQuestion(text), wxIsMainThread());
 }
 

@@ -13,6 +13,8 @@
 
 #include <wx/string.h>
 
+class WriteRetryQuestion;
+
 // Where the error callback's log entries say they come from.
 constexpr const char* kCodecLogSourceFile = "app";
 constexpr int kCodecLogSourceLine = 1025;
@@ -28,8 +30,12 @@ void DiscardCodecWarning(const char* text);
 // Only on the GUI thread; elsewhere the text stays the codec layer's last
 // message of that thread.
 void ImageCodecLogError(const char* text);
-// The installed retry callback: true to try the write again.
+// The installed retry callback: true to try the write again. On a save
+// job's thread the job's own question is asked (its abort answers it), on
+// other threads the gate's.
 bool RetryPrompt(const char* text);
+// Puts a job's question to the user on the GUI thread.
+void DeliverRetryQuestion(const std::shared_ptr<WriteRetryQuestion>& question);
 
 // Installs the three callbacks.
 void InstallCodecCallbacks();

@@ -197,7 +197,9 @@ void SaveDialog::StartJob()
 void SaveDialog::OnJobEvent(wxThreadEvent&)
 {
     EndJob();
-    if (m_aborted)
+    // The end of a job that could not start may still come in after the
+    // dialog has shown it.
+    if (m_aborted || m_finished)
         return;
     if (m_jobEvents == 0) {
         StartJob();
@@ -205,6 +207,7 @@ void SaveDialog::OnJobEvent(wxThreadEvent&)
             return;
     }
 
+    m_finished = true;
     if (g_outputExisted && m_batchDoc && m_document)
         m_batchDoc->ReloadDocumentsOfFile(m_document->GetOutputPath());
     const bool succeeded = !m_aborted && m_succeeded;

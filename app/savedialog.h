@@ -109,6 +109,8 @@ private:
     wxButton* m_abortButton = nullptr;
     wxStaticText* m_failureLabel = nullptr;
     bool m_aborted = false;
+    // The end has been shown.
+    bool m_finished = false;
     // Only a job that ran to its end can make the save a success.
     bool m_succeeded = false;
     bool m_forPrint;

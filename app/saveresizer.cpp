@@ -1,12 +1,47 @@
 #include "app/saveresizer.h"
 
-#include <wx/log.h>
+#include "formats/codecmessages.h"
 
-#include "app/savedialog.h"
-
-SaveJob* CreateSaveDialogResizer(SaveDialog&)
+SaveDialogResizer::SaveDialogResizer(SaveDialog* dialog, bool threaded) : ResizeSaveBase(threaded), m_dialog(dialog)
 {
-    // The resize jobs are not part of this build yet.
-    wxLogError("%s", "Saving is not available yet.");
-    return nullptr;
+    Reset();
+}
+
+bool SaveDialogResizer::OnProgress(float progress, float)
+{
+    if (m_dialog)
+        m_dialog->UpdateTimes(progress);
+    return false;
+}
+
+void SaveDialogResizer::OnTerminate()
+{
+    if (m_dialog)
+        m_dialog->FinishProgress();
+}
+
+void SaveDialogResizer::OnFinished()
+{
+    // On the job's thread: its own last message.
+    if (!IsSucceeded())
+        m_threadMessage = GetLastCodecMessage();
+    if (m_dialog)
+        m_dialog->PostJobEvent();
+}
+
+bool SaveDialogResizer::Start(FilterDoc* document)
+{
+    return ResizeBase::Start(document);
+}
+
+wxString SaveDialogResizer::GetLastError() const
+{
+    const string& encoder = GetEncoderMessage();
+    const string& text = encoder.IsEmpty() ? m_threadMessage : encoder;
+    return wxString::FromUTF8(text.c_str());
+}
+
+SaveJob* CreateSaveDialogResizer(SaveDialog& dialog)
+{
+    return new SaveDialogResizer(&dialog, true);
 }

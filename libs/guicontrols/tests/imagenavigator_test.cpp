@@ -8,6 +8,7 @@
 #include <wx/choice.h>
 #include <wx/config.h>
 #include <wx/dcmemory.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
@@ -32,12 +33,14 @@ uint32_t Rgb(const QelImage& image, int x, int y)
     return image.GetPixelArgb(x, y) & 0xFFFFFF;
 }
 
-// Writes a composed preview for a person to look at.
-void SaveCanvas(const QelImage& canvas, const wxString& name)
+// Writes a composed preview beside the screenshots, for a person to look at.
+bool SaveCanvas(const QelImage& canvas, const wxString& name)
 {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    QelImageToWxImage(canvas).SaveFile(ScreenshotPath(name), wxBITMAP_TYPE_PNG);
+    wxFileName path(wxFileName::GetCwd(), name + ".png");
+    path.AppendDir("screenshots");
+    if (!path.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    return QelImageToWxImage(canvas).SaveFile(path.GetFullPath(), wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace
@@ -240,6 +243,6 @@ TEST(ImageNavigatorControl, ScreenshotOfTwoPanesWithASelection)
     EXPECT_GT(left >> 16, left & 0xFF);    // reddish
     EXPECT_GT(right & 0xFF, right >> 16);  // bluish
     EXPECT_TRUE(tools->GetCropButton()->IsEnabled());
-    SaveCanvas(canvas, "navigator-two-panes-composed");
-    GrabWindow(f.frame).SaveFile(ScreenshotPath("navigator-two-panes"), wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(SaveCanvas(canvas, "navigator-two-panes-composed"));
+    EXPECT_TRUE(SaveScreenshot(f.frame, "navigator-two-panes"));
 }

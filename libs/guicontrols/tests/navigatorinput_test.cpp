@@ -97,6 +97,16 @@ TEST_F(NavigatorInput, PressNearTheSplitLineDragsItNotTheView)
     EXPECT_FLOAT_EQ(window->GetPaneRecords()[1].splitFraction, 1.0f);
     Drag(window, wxPoint(w - 3, 100), wxPoint(-60, 100));
     EXPECT_FLOAT_EQ(window->GetPaneRecords()[1].splitFraction, 0.0f);
+
+    // The split wins over the selection tool too; away from it the tool
+    // draws a selection.
+    f->nav->StartSelection(false);
+    Drag(window, wxPoint(4, 100), wxPoint(w / 2 + 4, 100));
+    EXPECT_NEAR(window->GetPaneRecords()[1].splitFraction, 0.5f, 2.0 / w);
+    EXPECT_FALSE(f->nav->HasSelection());
+    Drag(window, wxPoint(w / 4, 100), wxPoint(w / 4 + 40, 150));
+    EXPECT_TRUE(f->nav->HasSelection());
+    EXPECT_NEAR(window->GetPaneRecords()[1].splitFraction, 0.5f, 2.0 / w);
 }
 
 TEST_F(NavigatorInput, PanDragMovesTheImageWithThePointer)
