@@ -25,6 +25,7 @@
 #include "app/methodpanel.h"
 #include "app/methodwidgets.h"
 #include "app/presets.h"
+#include "app/previewglue.h"
 #include "app/tests/appdriver.h"
 #include "app/tests/methodtesting.h"
 #include "common/filterdoc.h"
@@ -174,6 +175,12 @@ TEST_F(MethodSection, ASliderMovedWithTheMouseChangesTheDocumentAndAsksTheOtherV
     EXPECT_EQ(sharpness->GetState(), kSettingOn);
     ASSERT_TRUE(spy.Saw(kHintMethodChanged));
     EXPECT_TRUE(TheApp().GetBatchDoc()->IsModified());
+    // The preview takes the new value and asks for a render.
+    amImageNavigator* navigator = m_frame->GetNavigator();
+    const Filter* paneMethod = navigator->GetPaneMethod(navigator->GetActivePane());
+    ASSERT_NE(paneMethod, nullptr);
+    EXPECT_FLOAT_EQ(paneMethod->GetSettingValue(kXlSharpness), expected);
+    EXPECT_TRUE(navigator->IsRenderRequested());
     // A value of no preset: "Custom-made", which remembers it.
     amPresetCombo* presets = Page(kXl)->GetPresetCombo();
     EXPECT_EQ(presets->GetStringSelection(), "Custom-made");
