@@ -54,13 +54,15 @@ constexpr size_t kMenuMapBuckets = 100;
 constexpr int kPresetNone = -1;
 constexpr int kPresetReenable = -2;
 
-MainPanel* FindMainPanel(wxWindow* window)
+// The window whose sizers lay the section out: the side panel, or the
+// section's own parent where it stands alone.
+wxWindow* FindMainPanel(wxWindow* window)
 {
     for (wxWindow* w = window; w; w = w->GetParent()) {
         if (auto* panel = dynamic_cast<MainPanel*>(w))
             return panel;
     }
-    return nullptr;
+    return window ? window->GetParent() : nullptr;
 }
 
 bool MainFrameExists()

@@ -13,6 +13,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/fileconf.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
@@ -30,6 +31,7 @@
 #include "app/tests/methodtesting.h"
 #include "common/filterdoc.h"
 #include "common/filterregistry.h"
+#include "common/resamplers/bicubic.h"
 #include "common/updateviewhint.h"
 #include "foundation/settings.h"
 #include "foundation/tests/tempfolder.h"
@@ -400,6 +402,44 @@ TEST_F(MethodSection, ThePresetsPopUpListsEveryMethodAndSwitchesToTheChosenOne)
     selection.Clear();
     selection.Update();
     EXPECT_EQ(m_panel->BuildPresetsMenu(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A section outside the application, over a registry of one method.
+TEST(MethodSectionAlone, WithOneMethodTheDropDownIsHiddenButThePageShows)
+{
+    UnregisterFilters();
+    RegisterFilter(new FilterLanczos, nullptr);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "one method", wxPoint(0, 0), wxSize(800, 700));
+    auto view = std::make_unique<amMethodView>(frame);
+    frame->Show();
+    PumpFor(50);
+    EXPECT_EQ(TheMethodView(), view.get());
+    amChoicebook* chooser = view->GetPanel()->GetChooser();
+    ASSERT_EQ(chooser->GetPageCount(), 1u);
+    EXPECT_FALSE(chooser->GetChoiceCtrl()->IsShown());
+    {
+        SelectionForView selection(*view);
+        selection.Add("lanczos");
+        selection.Update();
+        EXPECT_EQ(view->GetCurrentPageIndex(), 0);
+        EXPECT_TRUE(view->GetCurrentPage()->IsShown());
+        EXPECT_TRUE(view->GetCurrentPage()->AreSettingsShown());
+        std::unique_ptr<wxMenu> menu = view->GetPanel()->BuildPresetsMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), "Presets");
+        for (wxMenuItem* item : ItemsOf(*menu))
+            EXPECT_FALSE(item->IsSubMenu());
+    }
+    view.reset();
+    EXPECT_EQ(TheMethodView(), nullptr);
+    frame->Hide();
+    frame->Destroy();
+    PumpFor(20);
+    UnregisterFilters();
 }
 
 } // namespace
