@@ -109,6 +109,7 @@ bool FilterLattixXl::Process(ImageAccessor& source, const FloatRect& sourceRect,
         unsharp->SetIntensity(GetSettingValueByKey("in") * kUnsharpScale);
         unsharp->SetRadius(GetSettingValueByKey("ra") * kUnsharpScale);
         unsharp->SetGrainAmount(detail);
+        unsharp->SetRowThreadCount(job.GetRowThreadCount());
         if (!unsharp->SetUp(destinationRect, destination.GetPixelFormat())) {
             job.StopWithFailure();
             return false;
@@ -144,7 +145,7 @@ bool FilterLattixXl::Process(ImageAccessor& source, const FloatRect& sourceRect,
     const DoubleRect source64(sourceRect);
     const LattixXlResult result =
         LattixXlCore(sourceView, destinationView, source64, destinationRect, kSkinDetection, scratch.get(), sharpness,
-                     edgeBoost, detailBoost * kPercent, &m_rowsDone, &AbortRequested, &job);
+                     edgeBoost, detailBoost * kPercent, &m_rowsDone, &AbortRequested, &job, job.GetRowThreadCount());
 
     // 7. Release.
     if (unsharp)

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "common/imageaccessor.h"
+#include "common/resamplers/rowparallel.h"
 #include "common/resamplers/samplelayout.h"
 
 namespace lattixxl {
@@ -277,6 +278,9 @@ constexpr int kMaximumSamples = 16;
 // Rows of the source window: m - 3 .. m + 3.
 constexpr int kWindowRows = 7;
 constexpr int kWindowCentre = 3;
+// A worker's share of a row is at least this many columns, so that the
+// hand-over costs little against the work.
+constexpr int kColumnsPerTask = 128;
 // Coordinates beyond this are refused, so that no tap position overflows.
 constexpr double kCoordinateLimit = 1073741824.0;  // 2^30
 
@@ -612,7 +616,7 @@ bool Finite(double v)
 LattixXlResult LattixXlCore(ImageAccessor& source, ImageAccessor& destination, const DoubleRect& sourceRect,
                             const IntRect& destinationRect, bool skinDetection, int32_t* scratch, float sharpness,
                             float edgeBoost, float detailBoost, std::atomic<uint64_t>* rowsDone,
-                            bool (*abortTest)(void*), void* abortArgument)
+                            bool (*abortTest)(void*), void* abortArgument, int rowThreads)
 {
     const int dstW = destinationRect.width;
     const int dstH = destinationRect.height;
@@ -703,6 +707,10 @@ LattixXlResult LattixXlCore(ImageAccessor& source, ImageAccessor& destination, c
     const void* key = &windowKey;
     WindowUser windowUser(source, key);
     const XlRun run(tuning, layout, skin, bpp, scratch, dstW);
+    // Workers only for rows wide enough to share.
+    const int64_t tasks = (static_cast<int64_t>(dstW) + kColumnsPerTask - 1) / kColumnsPerTask;
+    const int workers = rowThreads > 1 && tasks > 1 ? static_cast<int>(std::min<int64_t>(rowThreads, tasks)) : 0;
+    RowParallel pool(workers);
 
     const uint64_t done = rowsDone ? rowsDone->load() : 0;
     const int64_t firstRow = static_cast<int64_t>(destinationRect.y) + static_cast<int64_t>(done / width);
@@ -737,8 +745,19 @@ LattixXlResult LattixXlCore(ImageAccessor& source, ImageAccessor& destination, c
         auto* out = static_cast<uint8_t*>(destination.GetRowBuffer(destinationRect.x, static_cast<int>(j), dstW));
         if (!out)
             return LattixXlResult::kFailed;
-        for (int i = 0; i < dstW; ++i)
-            run.Pixel(i, columns[i], row, rows, out + static_cast<size_t>(i) * bpp);
+        auto columnsOf = [&](int64_t task, int) {
+            const int first = static_cast<int>(task * kColumnsPerTask);
+            const int last = static_cast<int>(std::min<int64_t>(dstW, (task + 1) * kColumnsPerTask));
+            for (int i = first; i < last; ++i)
+                run.Pixel(i, columns[i], row, rows, out + static_cast<size_t>(i) * bpp);
+        };
+        if (pool.GetWorkerCount() > 0) {
+            pool.Start(tasks, columnsOf);
+            pool.Wait();
+        } else {
+            for (int64_t task = 0; task < tasks; ++task)
+                columnsOf(task, 0);
+        }
         if (!destination.FlushRowBuffer(key))
             return LattixXlResult::kFailed;
         if (rowsDone)

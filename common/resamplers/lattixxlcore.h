@@ -41,6 +41,12 @@
 //   they meet the per-pixel values. The Bell interpolation of the edge
 //   resampling sums rows outer, columns inner.
 //
+// Threads: with more than one row thread the columns of each row are
+// shared out among workers, while the calling thread reads the source
+// windows and writes the rows in order; every pixel is computed the same
+// way whichever thread computes it, so the result does not depend on the
+// number of threads.
+//
 // Limits: samples of 8 bits (any number per pixel; at most 8 colour
 // samples are refined); source and destination views of the same layout;
 // coordinates within +/-2^30.
@@ -66,11 +72,12 @@ enum class LattixXlResult {
 // Resizes sourceRect of the source view onto destinationRect of the
 // destination view, row by row from row dstY + rowsDone / dstW, asking the
 // abort test before every row and advancing rowsDone by dstW per row
-// written. Scratch may be null (the core then allocates its own).
+// written. Scratch may be null (the core then allocates its own). Up to
+// rowThreads threads compute each row.
 LattixXlResult LattixXlCore(ImageAccessor& source, ImageAccessor& destination, const DoubleRect& sourceRect,
                             const IntRect& destinationRect, bool skinDetection, int32_t* scratch, float sharpness,
                             float edgeBoost, float detailBoost, std::atomic<uint64_t>* rowsDone,
-                            bool (*abortTest)(void*), void* abortArgument);
+                            bool (*abortTest)(void*), void* abortArgument, int rowThreads = 1);
 
 // The pieces of the core, for tests.
 namespace lattixxl {

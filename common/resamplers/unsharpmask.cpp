@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/imageaccessor.h"
+#include "common/resamplers/rowparallel.h"
 #include "foundation/random.h"
 
 namespace {
@@ -29,6 +30,8 @@ constexpr double kMinimumIntensity = 0.01;
 constexpr double kRadiusRoundUp = 0.99;
 // The Gaussian's exponent factor: exp(-3 d^2 / radius^2).
 constexpr double kGaussianFactor = -3.0;
+// A worker's share of a row is at least this many columns.
+constexpr int kColumnsPerTask = 256;
 
 static_assert((-1 >> 1) == -1, "right shifts of negative values must round towards minus infinity");
 
@@ -168,6 +171,9 @@ bool UnsharpMaskPostProcess::SetUp(const IntRect& destinationRect, const PixelFo
             m_kernelSize = size;
             m_intensity = g + 1;
             m_active = true;
+            const int tasks = (m_width + kColumnsPerTask - 1) / kColumnsPerTask;
+            if (m_rowThreads > 1 && tasks > 1)
+                m_pool = std::make_unique<RowParallel>(std::min(m_rowThreads, tasks));
         }
     }
     m_setUp = true;
@@ -180,6 +186,7 @@ void UnsharpMaskPostProcess::Release()
     m_ring.clear();
     m_kernel.clear();
     m_grainRow.reset();
+    m_pool.reset();
     m_active = false;
     m_halfSize = 0;
     m_kernelSize = 0;
@@ -225,7 +232,7 @@ void UnsharpMaskPostProcess::EnterRow(uint8_t* padded, const void* samples)
 }
 
 template <class Sample>
-void UnsharpMaskPostProcess::SharpenRow()
+void UnsharpMaskPostProcess::SharpenColumns(int first, int last)
 {
     const int spp = m_layout.samples;
     const int size = m_kernelSize;
@@ -238,7 +245,7 @@ void UnsharpMaskPostProcess::SharpenRow()
     for (int k = 0; k < size; ++k)
         window[k] = reinterpret_cast<const Sample*>(m_ring[k]);
 
-    for (int x = 0; x < m_width; ++x) {
+    for (int x = first; x < last; ++x) {
         for (int c = 0; c < spp; ++c) {
             int64_t acc = 0;
             int64_t lo = maximum, hi = 0;
@@ -265,6 +272,21 @@ void UnsharpMaskPostProcess::SharpenRow()
             out[static_cast<size_t>(x) * spp + c] = static_cast<Sample>(result);
         }
     }
+}
+
+template <class Sample>
+void UnsharpMaskPostProcess::SharpenRow()
+{
+    if (!m_pool || m_pool->GetWorkerCount() == 0) {
+        SharpenColumns<Sample>(0, m_width);
+        return;
+    }
+    const int64_t tasks = (m_width + kColumnsPerTask - 1) / kColumnsPerTask;
+    m_pool->Start(tasks, [this](int64_t task, int) {
+        const int first = static_cast<int>(task * kColumnsPerTask);
+        SharpenColumns<Sample>(first, std::min(m_width, first + kColumnsPerTask));
+    });
+    m_pool->Wait();
 }
 
 bool UnsharpMaskPostProcess::ProcessRow(int y, int width, const void* samples)

@@ -24,6 +24,10 @@
 // intensity below 0.01 passes rows through (with grain when asked for).
 // After a failed write nothing more is written.
 //
+// Threads: with more than one row thread (SetRowThreadCount) the columns of
+// each sharpened row are shared out among workers of the mask's own; the
+// result does not depend on the number of threads.
+//
 // Precision: samples of 8 or 16 bits; 64-bit accumulators, so the largest
 // kernels on 16-bit samples cannot overflow. Limits: the ring holds K + 1
 // rows of width + 2R pixels, allocated once at set-up (about 40 MB for a
@@ -39,6 +43,7 @@
 #include "foundation/pixelformat.h"
 
 class ImageAccessor;
+class RowParallel;
 
 // The process-wide grain table: kGrainTableSize values in -4000..4000,
 // built once on first use from a fixed seed.
@@ -73,6 +78,8 @@ public:
     void SetIntensity(double intensity) { m_intensity = intensity; }
     // 0..1 of the sample range (clamped at set-up).
     void SetGrainAmount(double amount) { m_grainAmount = amount; }
+    // Threads that sharpen a row (1 = the calling thread alone).
+    void SetRowThreadCount(int threads) { m_rowThreads = threads; }
 
     // Prepares a run over the destination rectangle (absolute destination
     // rows and columns) with rows in the given format. False when the
@@ -102,6 +109,8 @@ private:
     template <class Sample>
     void SharpenRow();
     template <class Sample>
+    void SharpenColumns(int first, int last);
+    template <class Sample>
     void EnterRow(uint8_t* padded, const void* samples);
     void RotateWindow();
     // Writes output row j (relative to the rectangle).
@@ -112,6 +121,8 @@ private:
     double m_intensity = 0;
     double m_grainAmount = 0;
     int m_grainAmplitude = 0;
+    int m_rowThreads = 1;
+    std::unique_ptr<RowParallel> m_pool;
 
     bool m_setUp = false;
     bool m_active = false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -581,6 +582,29 @@ TEST(LattixXlCore, AnIntegerLastPositionStaysInsideTheWindow)
     MemoryAccessor destination(kWidth, kHeight, PixelFormat(kPixelFormatGray8));
     ASSERT_EQ(RunCore(*source, destination, c), LattixXlResult::kDone);
     ExpectMatchesReference(*source, destination, c);
+}
+
+TEST(LattixXlCore, AnyNumberOfThreadsGivesTheSameRows)
+{
+    // Rows wide enough to be shared out among several workers.
+    const RunCase c{"threads", kPixelFormatArgb32, 150, 40, {0, 0, 150, 40}, {0, 0, 555, 37}, 1.5f, 0.6f, 0.4f};
+    auto source = MakePicture(c.sourceWidth, c.sourceHeight, c.format, 21);
+    MemoryAccessor single(555, 37, PixelFormat(c.format));
+    ASSERT_EQ(LattixXlCore(*source, single, c.sourceRect, c.destinationRect, true, nullptr, c.sharpness, c.edgeBoost,
+                           c.detailBoost, nullptr, nullptr, nullptr, 1),
+              LattixXlResult::kDone);
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        MemoryAccessor shared(555, 37, PixelFormat(c.format));
+        std::atomic<uint64_t> done{0};
+        ASSERT_EQ(LattixXlCore(*source, shared, c.sourceRect, c.destinationRect, true, nullptr, c.sharpness,
+                               c.edgeBoost, c.detailBoost, &done, nullptr, nullptr, threads),
+                  LattixXlResult::kDone);
+        EXPECT_EQ(done.load(), 555u * 37u);
+        EXPECT_EQ(shared.writtenRows, single.writtenRows);
+        for (int y = 0; y < 37; ++y)
+            ASSERT_EQ(std::memcmp(shared.Pixel(0, y), single.Pixel(0, y), 555 * 4), 0) << "row " << y;
+    }
 }
 
 struct AbortAfter {

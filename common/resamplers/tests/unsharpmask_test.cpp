@@ -265,6 +265,37 @@ TEST(UnsharpMask, EdgesMatchThePlainRuleWithTheBordersRepeated)
     }
 }
 
+TEST(UnsharpMask, AnyNumberOfThreadsGivesTheSameRows)
+{
+    // Rows wide enough to be shared out among several workers.
+    constexpr int kWidth = 1100, kHeight = 9;
+    Plane plane = MakePlane(kWidth, kHeight, 3, 16, 0);
+    RandomState random;
+    SeedRandom(random, 5);
+    for (uint16_t& s : plane.v)
+        s = static_cast<uint16_t>(RandomBelow(random, 65536));
+    MemoryAccessor single(kWidth, kHeight, PixelFormat(kRgb48));
+    {
+        UnsharpMaskPostProcess mask(single);
+        mask.SetRadius(2.5);
+        mask.SetIntensity(2);
+        ASSERT_TRUE(mask.SetUp(IntRect(0, 0, kWidth, kHeight), PixelFormat(kRgb48)));
+        ASSERT_TRUE(RunMask(mask, plane));
+    }
+    for (int threads : {2, 5}) {
+        SCOPED_TRACE(threads);
+        MemoryAccessor shared(kWidth, kHeight, PixelFormat(kRgb48));
+        UnsharpMaskPostProcess mask(shared);
+        mask.SetRadius(2.5);
+        mask.SetIntensity(2);
+        mask.SetRowThreadCount(threads);
+        ASSERT_TRUE(mask.SetUp(IntRect(0, 0, kWidth, kHeight), PixelFormat(kRgb48)));
+        ASSERT_TRUE(RunMask(mask, plane));
+        for (int y = 0; y < kHeight; ++y)
+            ASSERT_EQ(std::memcmp(shared.Pixel(0, y), single.Pixel(0, y), kWidth * 6), 0) << "row " << y;
+    }
+}
+
 TEST(UnsharpMask, RowsLeaveRRowsLateAndTheLastRowFlushesTheRest)
 {
     constexpr int kHeight = 9;
