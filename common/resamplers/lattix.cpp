@@ -242,6 +242,7 @@ bool FilterLattix::Process(ImageAccessor& source, const FloatRect& sourceRect, I
     UnsharpMaskPostProcess post(destination);
     post.SetIntensity(settings.intensity);
     post.SetRadius(settings.radius);
+    post.SetRowThreadCount(job.GetRowThreadCount());
     MyParams params(source, sourceRect, post, destinationRect, job, *this);
     if (!params.CanRun(destination))
         return fail();

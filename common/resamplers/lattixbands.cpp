@@ -8,6 +8,10 @@
 #include "common/resamplers/lattixtables.h"
 #include "common/resamplers/lattixtemplates.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lattix {
 
 namespace {
@@ -52,7 +56,8 @@ void EdgeRowOf(const Plane& source, const Plane& edge, int y, const EdgeWeights&
 }
 
 template <int Channels>
-void MinMaxRowOf(const Plane& working, const Plane& minimum, const Plane& maximum, int y, const int32_t* falloff)
+void MinMaxRowOf(const Plane& working, const Plane& minimum, const Plane& maximum, int y, const int32_t* falloff,
+                 int from)
 {
     // The cells that take part (falloff above 0).
     int cellX[kFalloffSize * kFalloffSize];
@@ -75,7 +80,7 @@ void MinMaxRowOf(const Plane& working, const Plane& minimum, const Plane& maximu
         rows[j] = working.Row(y + j - kFalloffRadius);
     uint32_t* low = minimum.Row(y);
     uint32_t* high = maximum.Row(y);
-    for (int x = kFalloffRadius; x < working.width - kFalloffRadius; ++x) {
+    for (int x = from; x < working.width - kFalloffRadius; ++x) {
         const uint32_t centre = rows[kFalloffRadius][x];
         int32_t lo[Channels];
         int32_t hi[Channels];
@@ -213,10 +218,81 @@ void EdgeRow(const Plane& source, const Plane& edge, int y, int channels, const 
     ForChannels(channels, [&](auto n) { EdgeRowOf<decltype(n)::value>(source, edge, y, weights); });
 }
 
+#if defined(__SSE2__)
+
+// Four pixels at a time in 16-bit lanes. With d = n - f and w <= 16384,
+// (16384 f + d w) >> 14 = f + floor(d w / 16384), and floor(d w / 16384)
+// is the high half of the signed product (4 d) x w; the minimum and the
+// maximum of those over the cells (the centre gives 0) are the same as
+// those of the full sums.
+void MinMaxRowVector(const Plane& working, const Plane& minimum, const Plane& maximum, int y, int channels,
+                     const int32_t* falloff, int& done)
+{
+    constexpr int kPixels = 4;
+    int cellX[kFalloffSize * kFalloffSize];
+    const uint32_t* cellRow[kFalloffSize * kFalloffSize];
+    __m128i cellW[kFalloffSize * kFalloffSize];
+    int cells = 0;
+    for (int j = -kFalloffRadius; j <= kFalloffRadius; ++j) {
+        for (int i = -kFalloffRadius; i <= kFalloffRadius; ++i) {
+            const int32_t w = falloff[(j + kFalloffRadius) * kFalloffSize + (i + kFalloffRadius)];
+            if (w == 0 || (i == 0 && j == 0))
+                continue;
+            cellX[cells] = i;
+            cellRow[cells] = working.Row(y + j);
+            cellW[cells] = _mm_set1_epi16(static_cast<int16_t>(w));
+            ++cells;
+        }
+    }
+    const uint32_t keep = channels >= kMaxChannels ? 0xffffffffu : (1u << (kChannelBits * channels)) - 1;
+    const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(keep));
+    const __m128i zero = _mm_setzero_si128();
+    const uint32_t* centreRow = working.Row(y);
+    uint32_t* low = minimum.Row(y);
+    uint32_t* high = maximum.Row(y);
+    int x = kFalloffRadius;
+    for (; x + kPixels <= working.width - kFalloffRadius; x += kPixels) {
+        const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centreRow + x));
+        const __m128i f0 = _mm_unpacklo_epi8(centre, zero);
+        const __m128i f1 = _mm_unpackhi_epi8(centre, zero);
+        __m128i lo0 = zero, lo1 = zero, hi0 = zero, hi1 = zero;
+        for (int n = 0; n < cells; ++n) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cellRow[n] + x + cellX[n]));
+            const __m128i d0 = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(words, zero), f0), 2);
+            const __m128i d1 = _mm_slli_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(words, zero), f1), 2);
+            const __m128i t0 = _mm_mulhi_epi16(d0, cellW[n]);
+            const __m128i t1 = _mm_mulhi_epi16(d1, cellW[n]);
+            lo0 = _mm_min_epi16(lo0, t0);
+            lo1 = _mm_min_epi16(lo1, t1);
+            hi0 = _mm_max_epi16(hi0, t0);
+            hi1 = _mm_max_epi16(hi1, t1);
+        }
+        const __m128i lows = _mm_packus_epi16(_mm_add_epi16(f0, lo0), _mm_add_epi16(f1, lo1));
+        const __m128i highs = _mm_packus_epi16(_mm_add_epi16(f0, hi0), _mm_add_epi16(f1, hi1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(low + x), _mm_and_si128(lows, mask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(high + x), _mm_and_si128(highs, mask));
+    }
+    done = x;
+}
+
+#endif
+
 void MinMaxRow(const Plane& working, const Plane& minimum, const Plane& maximum, int y, int channels,
                const int32_t* falloff)
 {
-    ForChannels(channels, [&](auto n) { MinMaxRowOf<decltype(n)::value>(working, minimum, maximum, y, falloff); });
+    int from = kFalloffRadius;
+#if defined(__SSE2__)
+    MinMaxRowVector(working, minimum, maximum, y, channels, falloff, from);
+#endif
+    ForChannels(channels, [&](auto n) { MinMaxRowOf<decltype(n)::value>(working, minimum, maximum, y, falloff, from); });
+}
+
+void MinMaxRowReference(const Plane& working, const Plane& minimum, const Plane& maximum, int y, int channels,
+                        const int32_t* falloff)
+{
+    ForChannels(channels, [&](auto n) {
+        MinMaxRowOf<decltype(n)::value>(working, minimum, maximum, y, falloff, kFalloffRadius);
+    });
 }
 
 void AntiAliasRow(const Plane& source, const Plane& edge, const Plane& antiAliased, int y, int channels)

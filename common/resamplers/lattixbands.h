@@ -78,6 +78,9 @@ void AntiAliasRow(const Plane& source, const Plane& edge, const Plane& antiAlias
 // falloff: the 5 x 5 table of WeightTables.
 void MinMaxRow(const Plane& working, const Plane& minimum, const Plane& maximum, int y, int channels,
                const int32_t* falloff);
+// The same in a plain loop, for tests of the vector form.
+void MinMaxRowReference(const Plane& working, const Plane& minimum, const Plane& maximum, int y, int channels,
+                        const int32_t* falloff);
 // Row y of the coarse level as the 2 x 2 box average of the fine plane.
 void BoxReduceRow(const Plane& fine, const Plane& coarse, int y, int channels);
 // Replaces row y of the coarse level (still the average of the fine plane)

@@ -6,7 +6,12 @@
 #include <new>
 #include <type_traits>
 
+#include "common/resamplers/lattixrows.h"
 #include "common/resamplers/rowparallel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The fixed-point arithmetic shifts negative values down and relies on the
 // shift rounding toward minus infinity.
@@ -16,17 +21,6 @@ using namespace lattix;
 
 namespace {
 
-// Blend of the Lanczos and B-spline samples: 8 fraction bits of the edge
-// byte.
-constexpr int kBlendBits = 8;
-// Contrast step: n = (64 e + 1638) (64 e + 32768) >> 14, about 0.1 + e/4
-// times 0.5 + e/4 of a full push along the ease curve.
-constexpr int32_t kContrastEdgeGain = 64;
-constexpr int32_t kContrastBase = 1638;
-constexpr int32_t kContrastOffset = 32768;
-// The noise lattice's hash.
-constexpr uint32_t kNoisePrimeRow = 14633;
-constexpr uint32_t kNoisePrimeColumn = 14629;
 constexpr int64_t kTwoTo31 = int64_t{1} << 31;
 constexpr int64_t kTwoTo32 = int64_t{1} << 32;
 // The artificial detail: three levels, each level's sample times 64 summed
@@ -44,21 +38,17 @@ constexpr int kFirstComputedRow = 2;
 constexpr double kMaxSourceExtent = double(1 << 30);
 // Row threads beyond this many bring nothing.
 constexpr int kMaxRowThreads = 64;
-// Output rows each thread takes in a batch, and the most memory a batch's
-// rows may take.
-constexpr int kRowsPerThread = 4;
+// Output rows of a task, tasks of each thread in a batch, and the most
+// memory a batch's rows may take.
+constexpr int64_t kRowsPerTask = 8;
+constexpr int64_t kTasksPerThread = 2;
 constexpr size_t kBatchBytes = size_t{4} << 20;
-
-inline int ClampByte(int32_t v)
-{
-    return v < 0 ? 0 : (v > kByteMax ? kByteMax : v);
-}
-
-// The byte of a 14-bit weighted sum.
-inline int SampleByte(int32_t sum)
-{
-    return ClampByte((sum + kWeightHalf) >> kWeightBits);
-}
+// Distinct column fractions up to which a row's pixel weights are tables.
+constexpr int kMaxTablePhases = 64;
+// Row tables a worker keeps; a table is for a row fraction and the row's
+// place in the rings of 4 and 6 tap rows (which repeat every 12 rows).
+constexpr int kCachedTables = 8;
+constexpr int kRingPeriod = 12;
 
 template <class F>
 void ForChannelCount(int channels, F f)
@@ -91,31 +81,64 @@ inline int64_t WrappingProduct(int64_t a, int64_t b)
     return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
 }
 
+// The sum over the channels of a level's B-spline sample bytes: from the
+// words at `at` (the first tap), the row weights wy and column weights wx.
+template <int C>
+int32_t LevelSamplePlain(const uint32_t* at, size_t stride, const int32_t* wy, const int32_t* wx)
+{
+    int32_t sum[C] = {};
+    for (int a = 0; a < kCubicTaps; ++a) {
+        const uint32_t* row = at + a * stride;
+        for (int b = 0; b < kCubicTaps; ++b) {
+            const int32_t w = (wy[a] * wx[b]) >> kWeightBits;
+            for (int c = 0; c < C; ++c)
+                sum[c] += w * Channel(row[b], c);
+        }
+    }
+    int32_t total = 0;
+    for (int c = 0; c < C; ++c)
+        total += SampleByte(sum[c]);
+    return total;
+}
+
+#if defined(__SSE2__)
+// The same four channels at once: each channel's bytes of taps 0 and 1,
+// then of taps 2 and 3, side by side for the pairwise multiply-add. The
+// level's words hold 0 beyond the image's channels.
+int32_t LevelSampleVector(const uint32_t* at, size_t stride, const int32_t* wy, const int32_t* wx)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (int a = 0; a < kCubicTaps; ++a) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + a * stride));
+        const __m128i next = _mm_srli_si128(words, 4);
+        const __m128i first = _mm_unpacklo_epi8(_mm_unpacklo_epi8(words, next), zero);
+        const __m128i second = _mm_unpacklo_epi8(_mm_unpackhi_epi8(words, next), zero);
+        const uint32_t w0 = static_cast<uint16_t>((wy[a] * wx[0]) >> kWeightBits);
+        const uint32_t w1 = static_cast<uint16_t>((wy[a] * wx[1]) >> kWeightBits);
+        const uint32_t w2 = static_cast<uint16_t>((wy[a] * wx[2]) >> kWeightBits);
+        const uint32_t w3 = static_cast<uint16_t>((wy[a] * wx[3]) >> kWeightBits);
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(first, _mm_set1_epi32(static_cast<int32_t>(w0 | (w1 << 16)))));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(second, _mm_set1_epi32(static_cast<int32_t>(w2 | (w3 << 16)))));
+    }
+    // B-spline weights are not negative: no byte needs clamping.
+    alignas(16) int32_t sums[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums),
+                    _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kWeightHalf)), kWeightBits));
+    return sums[0] + sums[1] + sums[2] + sums[3];
+}
+#endif
+
 } // namespace
 
 namespace lattix {
 
-int ShapeContrast(int v, int lo, int hi, int e, const WeightTables& tables)
-{
-    if (lo > hi)
-        lo = hi = (lo + hi) >> 1;
-    if (v < lo || v > hi || lo == hi)
-        return v;
-    const int32_t m = hi - lo;
-    int32_t r = ((v - lo) << kWeightBits) / m;
-    int32_t n = ((kContrastEdgeGain * e + kContrastBase) * (kContrastEdgeGain * e + kContrastOffset)) >> kWeightBits;
-    while (n > kWeightOne) {
-        r = tables.Ease(r);
-        n -= kWeightOne;
-    }
-    const int32_t pushed = (((tables.Ease(r) - r) * n) >> kWeightBits) + r;
-    return ClampByte(lo + ((pushed * m) >> kWeightBits));
-}
+namespace {
 
-int GradientIndex(int64_t i, int64_t j)
+// The table index of a hash: read as a signed 32-bit value, the remainder
+// made non-negative.
+inline int HashIndex(uint32_t h)
 {
-    // 32-bit wrapping, read as a signed value, remainder made non-negative.
-    const uint32_t h = kNoisePrimeRow * static_cast<uint32_t>(j) + kNoisePrimeColumn * static_cast<uint32_t>(i);
     const int64_t signedHash = h >= static_cast<uint32_t>(kTwoTo31) ? static_cast<int64_t>(h) - kTwoTo32 : h;
     int64_t m = signedHash % kGradientCount;
     if (m < 0)
@@ -123,27 +146,49 @@ int GradientIndex(int64_t i, int64_t j)
     return static_cast<int>(m);
 }
 
-int64_t GradientNoise(int64_t x, int64_t y, const WeightTables& tables)
+} // namespace
+
+int GradientIndex(int64_t i, int64_t j)
+{
+    // 32-bit wrapping.
+    return HashIndex(kNoisePrimeRow * static_cast<uint32_t>(j) + kNoisePrimeColumn * static_cast<uint32_t>(i));
+}
+
+NoiseAxis NoiseAxisOf(int64_t v, uint32_t prime, const WeightTables& tables)
+{
+    NoiseAxis axis;
+    const int64_t i = v >> kWeightBits;
+    axis.hash = prime * static_cast<uint32_t>(i);
+    axis.nextHash = prime * static_cast<uint32_t>(i + 1);
+    axis.fraction = static_cast<int32_t>(v & (kWeightOne - 1));
+    axis.eased = tables.Ease(axis.fraction);
+    return axis;
+}
+
+int64_t GradientNoise(const NoiseAxis& x, const NoiseAxis& y)
 {
     const GradientVector* table = GetGradientTable();
-    const int64_t ix = x >> kWeightBits;
-    const int64_t iy = y >> kWeightBits;
-    const int64_t fx = x & (kWeightOne - 1);
-    const int64_t fy = y & (kWeightOne - 1);
-    const int64_t ex = tables.Ease(fx);
-    const int64_t ey = tables.Ease(fy);
+    const int64_t fx = x.fraction;
+    const int64_t fy = y.fraction;
+    const int64_t ex = x.eased;
+    const int64_t ey = y.eased;
     auto dot = [](const GradientVector& g, int64_t dx, int64_t dy) {
         return ((dy * g.y) >> kWeightBits) + ((dx * g.x) >> kWeightBits);
     };
     auto corner = [](int64_t a, int64_t b, int64_t d) { return (((a * b) >> kWeightBits) * d) >> kWeightBits; };
-    const GradientVector& g00 = table[GradientIndex(ix, iy)];
-    const GradientVector& g10 = table[GradientIndex(ix + 1, iy)];
-    const GradientVector& g01 = table[GradientIndex(ix, iy + 1)];
-    const GradientVector& g11 = table[GradientIndex(ix + 1, iy + 1)];
+    const GradientVector& g00 = table[HashIndex(x.hash + y.hash)];
+    const GradientVector& g10 = table[HashIndex(x.nextHash + y.hash)];
+    const GradientVector& g01 = table[HashIndex(x.hash + y.nextHash)];
+    const GradientVector& g11 = table[HashIndex(x.nextHash + y.nextHash)];
     return corner(fy - kWeightOne, fx - kWeightOne, dot(g00, fx, fy)) +
            corner(kWeightOne - fy, ex, dot(g10, fx - kWeightOne, fy)) +
            corner(kWeightOne - fx, ey, dot(g01, fx, fy - kWeightOne)) +
            corner(ex, ey, dot(g11, fx - kWeightOne, fy - kWeightOne));
+}
+
+int64_t GradientNoise(int64_t x, int64_t y, const WeightTables& tables)
+{
+    return GradientNoise(NoiseAxisOf(x, kNoisePrimeColumn, tables), NoiseAxisOf(y, kNoisePrimeRow, tables));
 }
 
 } // namespace lattix
@@ -160,7 +205,20 @@ struct LattixEngine::Batch {
 struct LattixEngine::DetailRowData {
     int tap[kDetailLevels];
     int fraction[kDetailLevels];
-    int64_t noiseY[kDetailLevels];
+    NoiseAxis noiseY[kDetailLevels];
+};
+
+// A worker's tap planes, pixel weights and recent row tables.
+struct LattixEngine::WorkerScratch {
+    struct Table {
+        int key = -1;
+        std::unique_ptr<PixelWeights[]> weights;
+    };
+    EstimatorTaps taps;
+    std::unique_ptr<PixelWeights[]> weights;
+    std::unique_ptr<const PixelWeights*[]> pointers;
+    Table tables[kCachedTables];
+    int nextTable = 0;
 };
 
 LattixEngine::LattixEngine(LattixParams& params) : m_params(params) {}
@@ -279,6 +337,27 @@ bool LattixEngine::SetUp(LattixResult& result)
         m_columnTap[j] = static_cast<int32_t>((x >> k) - m_x0);
         m_columnFraction[j] = static_cast<int32_t>(x & m_tables.fractionMask);
     }
+    // The distinct fractions of the columns: an exact ratio has a few.
+    m_bVector = kVectorEstimator && !m_params.referenceSampling;
+    if (m_bVector && m_bEstimator) {
+        if (!AllocateArray(m_columnPhase, count))
+            return false;
+        std::vector<int32_t> phaseOf;
+        try {
+            phaseOf.assign(static_cast<size_t>(m_tables.fractions), -1);
+            for (size_t j = 0; j < count && m_phaseFractions.size() <= static_cast<size_t>(kMaxTablePhases); ++j) {
+                int32_t& phase = phaseOf[static_cast<size_t>(m_columnFraction[j])];
+                if (phase < 0) {
+                    phase = static_cast<int32_t>(m_phaseFractions.size());
+                    m_phaseFractions.push_back(m_columnFraction[j]);
+                }
+                m_columnPhase[j] = phase;
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_bPhaseTables = m_phaseFractions.size() <= static_cast<size_t>(kMaxTablePhases);
+    }
     m_noiseScaleX = NoiseScale(destination.width, source.width);
     m_noiseScaleY = NoiseScale(destination.height, source.height);
     if (m_detail > 0) {
@@ -298,7 +377,7 @@ bool LattixEngine::SetUp(LattixResult& result)
                 const int64_t gx = rx >> (l + 1);
                 m_levelTap[l][j] = static_cast<int32_t>((gx >> k) - 1);
                 m_levelFraction[l][j] = static_cast<int32_t>(gx & m_tables.fractionMask);
-                m_noiseX[l][j] = noise >> l;
+                m_noiseX[l][j] = NoiseAxisOf(noise >> l, kNoisePrimeColumn, m_tables);
             }
         }
     }
@@ -462,15 +541,8 @@ uint32_t LattixEngine::Estimate(int column, int fx, int bandRow, int fy) const
         }
     }
     uint32_t word = 0;
-    for (int c = 0; c < C; ++c) {
-        const int high = SampleByte(hi[c]);
-        const int low = SampleByte(lo[c]);
-        const int e = SampleByte(ed[c]);
-        const int spline = SampleByte(sb[c]);
-        const int sharp = SampleByte(sl[c]);
-        const int v = ((sharp << kBlendBits) + (spline - sharp) * e) >> kBlendBits;
-        word |= static_cast<uint32_t>(ShapeContrast(v, low, high, e, m_tables)) << (kChannelBits * c);
-    }
+    for (int c = 0; c < C; ++c)
+        word |= static_cast<uint32_t>(FinishChannel(hi[c], lo[c], ed[c], sb[c], sl[c], m_tables)) << (kChannelBits * c);
     return word;
 }
 
@@ -507,25 +579,17 @@ uint32_t LattixEngine::AddDetail(uint32_t word, size_t column, const DetailRowDa
     int64_t acc = 0;
     for (int l = 0; l < kDetailLevels; ++l) {
         const Plane& level = m_levels[l];
+        const uint32_t* at = level.Row(row.tap[l]) + m_levelTap[l][column];
         const size_t stride = static_cast<size_t>(level.width);
-        const int32_t* wx = m_tables.BsplineRow(m_levelFraction[l][column]);
         const int32_t* wy = m_tables.BsplineRow(row.fraction[l]);
-        int32_t sum[C] = {};
-        size_t at = static_cast<size_t>(row.tap[l]) * stride + static_cast<size_t>(m_levelTap[l][column]);
-        for (int a = 0; a < kCubicTaps; ++a, at += stride) {
-            const uint32_t* band = level.words + at;
-            for (int b = 0; b < kCubicTaps; ++b) {
-                const int32_t w = (wy[a] * wx[b]) >> kWeightBits;
-                const uint32_t s = band[b];
-                for (int c = 0; c < C; ++c)
-                    sum[c] += w * Channel(s, c);
-            }
-        }
-        int64_t amount = 0;
-        for (int c = 0; c < C; ++c)
-            amount += int64_t{kDetailSampleGain} * SampleByte(sum[c]);
-        amount >>= kDetailChannelShift;
-        const int64_t noise = GradientNoise(m_noiseX[l][column], row.noiseY[l], m_tables);
+        const int32_t* wx = m_tables.BsplineRow(m_levelFraction[l][column]);
+#if defined(__SSE2__)
+        const int32_t bytes = m_bVector ? LevelSampleVector(at, stride, wy, wx) : LevelSamplePlain<C>(at, stride, wy, wx);
+#else
+        const int32_t bytes = LevelSamplePlain<C>(at, stride, wy, wx);
+#endif
+        const int64_t amount = (int64_t{kDetailSampleGain} * bytes) >> kDetailChannelShift;
+        const int64_t noise = GradientNoise(m_noiseX[l][column], row.noiseY[l]);
         acc += (noise * amount * kDetailNoiseGain) >> kWeightBits;
     }
     const int64_t strength = m_detail;
@@ -538,39 +602,116 @@ uint32_t LattixEngine::AddDetail(uint32_t word, size_t column, const DetailRowDa
     return word;
 }
 
+LattixEngine::DetailRowData LattixEngine::RowDetail(int64_t y) const
+{
+    DetailRowData detail{};
+    const int k = m_tables.subPixelBits;
+    const int64_t ry = y - m_bandFirstRow * m_tables.fractions;
+    const int64_t noise = WrappingProduct(WrappingProduct(m_noiseScaleY, y), int64_t{1} << (kWeightBits - k));
+    for (int l = 0; l < kDetailLevels; ++l) {
+        // As for the columns: hl x ry / Hb is exactly ry >> (l + 1).
+        const int64_t gy = ry >> (l + 1);
+        detail.tap[l] = static_cast<int>((gy >> k) - 1);
+        detail.fraction[l] = static_cast<int>(gy & m_tables.fractionMask);
+        detail.noiseY[l] = NoiseAxisOf(noise >> l, kNoisePrimeRow, m_tables);
+    }
+    return detail;
+}
+
+const PixelWeights* LattixEngine::RowWeights(WorkerScratch& scratch, int fy, int bandRow) const
+{
+    // Exact ratios come back to a few row fractions and ring places again
+    // and again: a worker keeps the tables of the recent ones.
+    const int key = fy * kRingPeriod + bandRow % kRingPeriod;
+    for (const WorkerScratch::Table& table : scratch.tables)
+        if (table.key == key)
+            return table.weights.get();
+    WorkerScratch::Table& table = scratch.tables[static_cast<size_t>(scratch.nextTable)];
+    scratch.nextTable = (scratch.nextTable + 1) % kCachedTables;
+    for (size_t p = 0; p < m_phaseFractions.size(); ++p)
+        MakePixelWeights(m_tables.BsplineRow(fy), m_tables.BsplineRow(m_phaseFractions[p]), m_tables.LanczosRow(fy),
+                         m_tables.LanczosRow(m_phaseFractions[p]), bandRow, table.weights[p]);
+    table.key = key;
+    return table.weights.get();
+}
+
 template <int C>
-void LattixEngine::ComputeRowOf(int64_t row, uint32_t* out) const
+void LattixEngine::ComputeTileOf(int64_t firstRow, int64_t endRow, int tile, WorkerScratch& scratch,
+                                 uint32_t* rows) const
 {
     const int k = m_tables.subPixelBits;
-    const int64_t y = RowPosition(row);
-    const int bandRow = static_cast<int>((y >> k) - m_bandFirstRow);
-    const int fy = static_cast<int>(y & m_tables.fractionMask);
-    DetailRowData detail{};
-    if (m_detail > 0) {
-        const int64_t ry = y - m_bandFirstRow * m_tables.fractions;
-        const int64_t noise = WrappingProduct(WrappingProduct(m_noiseScaleY, y), int64_t{1} << (kWeightBits - k));
-        for (int l = 0; l < kDetailLevels; ++l) {
-            // As for the columns: hl x ry / Hb is exactly ry >> (l + 1).
-            const int64_t gy = ry >> (l + 1);
-            detail.tap[l] = static_cast<int>((gy >> k) - 1);
-            detail.fraction[l] = static_cast<int>(gy & m_tables.fractionMask);
-            detail.noiseY[l] = noise >> l;
+    const int width = m_params.destinationRect.width;
+    const int j0 = tile * kTileColumns;
+    const int count = std::min(width - j0, kTileColumns);
+    const bool vector = m_bVector && m_bEstimator;
+    if (vector)
+        scratch.taps.Begin(m_columnTap[j0] - 2, m_columnTap[j0 + count - 1] - m_columnTap[j0] + kTileMargin);
+    for (int64_t row = firstRow; row < endRow; ++row) {
+        const int64_t y = RowPosition(row);
+        const int bandRow = static_cast<int>((y >> k) - m_bandFirstRow);
+        const int fy = static_cast<int>(y & m_tables.fractionMask);
+        uint32_t* out = rows + static_cast<size_t>(row - firstRow) * static_cast<size_t>(width) + j0;
+        if (vector) {
+            scratch.taps.Need(m_maximum, m_minimum, m_edge, Working(), bandRow);
+            if (m_bPhaseTables) {
+                const PixelWeights* table = RowWeights(scratch, fy, bandRow);
+                for (int i = 0; i < count; ++i)
+                    scratch.pointers[static_cast<size_t>(i)] = table + m_columnPhase[static_cast<size_t>(j0 + i)];
+            } else {
+                for (int i = 0; i < count; ++i) {
+                    const int fx = m_columnFraction[static_cast<size_t>(j0 + i)];
+                    MakePixelWeights(m_tables.BsplineRow(fy), m_tables.BsplineRow(fx), m_tables.LanczosRow(fy),
+                                     m_tables.LanczosRow(fx), bandRow, scratch.weights[static_cast<size_t>(i)]);
+                    scratch.pointers[static_cast<size_t>(i)] = &scratch.weights[static_cast<size_t>(i)];
+                }
+            }
+            scratch.taps.EstimateRow(m_columnTap.get() + j0, scratch.pointers.get(), count, m_tables, out);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                const size_t j = static_cast<size_t>(j0 + i);
+                out[i] = m_bEstimator ? Estimate<C>(m_columnTap[j], m_columnFraction[j], bandRow, fy)
+                                      : Cubic<C>(m_columnTap[j], m_columnFraction[j], bandRow, fy);
+            }
         }
-    }
-    const size_t count = static_cast<size_t>(m_params.destinationRect.width);
-    for (size_t j = 0; j < count; ++j) {
-        const int column = m_columnTap[j];
-        const int fx = m_columnFraction[j];
-        uint32_t word = m_bEstimator ? Estimate<C>(column, fx, bandRow, fy) : Cubic<C>(column, fx, bandRow, fy);
-        if (m_detail > 0)
-            word = AddDetail<C>(word, j, detail);
-        out[j] = word;
+        if (m_detail > 0) {
+            const DetailRowData detail = RowDetail(y);
+            for (int i = 0; i < count; ++i)
+                out[i] = AddDetail<C>(out[i], static_cast<size_t>(j0 + i), detail);
+        }
     }
 }
 
-void LattixEngine::ComputeRow(int64_t row, uint32_t* out) const
+void LattixEngine::ComputeTile(int64_t firstRow, int64_t endRow, int tile, WorkerScratch& scratch,
+                               uint32_t* rows) const
 {
-    ForChannelCount(m_channels, [&](auto n) { ComputeRowOf<decltype(n)::value>(row, out); });
+    ForChannelCount(m_channels, [&](auto n) { ComputeTileOf<decltype(n)::value>(firstRow, endRow, tile, scratch, rows); });
+}
+
+bool LattixEngine::AllocateScratch(int slots)
+{
+    try {
+        m_scratch.resize(static_cast<size_t>(slots));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool vector = m_bVector && m_bEstimator;
+    for (std::unique_ptr<WorkerScratch>& scratch : m_scratch) {
+        scratch.reset(new (std::nothrow) WorkerScratch);
+        if (!scratch)
+            return false;
+        if (!vector)
+            continue;
+        if (!scratch->taps.Allocate(kTileColumns + kTileMargin, m_channels) ||
+            !Charge(scratch->taps.GetBytes()) || !AllocateArray(scratch->weights, kTileColumns) ||
+            !AllocateArray(scratch->pointers, kTileColumns))
+            return false;
+        if (m_bPhaseTables) {
+            for (WorkerScratch::Table& table : scratch->tables)
+                if (!AllocateArray(table.weights, m_phaseFractions.size()))
+                    return false;
+        }
+    }
+    return true;
 }
 
 LattixResult LattixEngine::Run()
@@ -585,24 +726,28 @@ LattixResult LattixEngine::Run()
     m_params.progressDone = m_params.rowsDone * width;
     m_params.OnProgress();
 
-    // Threads and batches of output rows.
+    // Threads, batches of output rows, and the tasks of a batch: a few
+    // rows of one tile of columns each.
     const int64_t remaining = height - m_params.rowsDone;
     const int threads =
         static_cast<int>(std::clamp<int64_t>(m_params.threadCount, 1, std::min<int64_t>(kMaxRowThreads, remaining)));
-    int64_t batchRows = threads > 1 ? int64_t{threads} * kRowsPerThread : 1;
+    int64_t batchRows = int64_t{threads} * kRowsPerTask * kTasksPerThread;
     const int64_t rowBytes = width * static_cast<int64_t>(sizeof(uint32_t));
     batchRows = std::max<int64_t>(1, std::min<int64_t>(batchRows, static_cast<int64_t>(kBatchBytes) / rowBytes));
     batchRows = std::min(batchRows, remaining);
+    const int64_t rowsPerTask = std::max<int64_t>(1, std::min<int64_t>(kRowsPerTask, batchRows / threads));
+    const int tiles = static_cast<int>((width + kTileColumns - 1) / kTileColumns);
     Batch batches[2];
     for (Batch& batch : batches) {
         if (!AllocateArray(batch.out, static_cast<size_t>(batchRows * width)))
             return LattixResult::kOutOfMemory;
     }
-
-    m_params.SetSourceRegion(m_x0, m_y0, m_bandWidth, m_windowHeight);
     RowParallel pool(threads > 1 ? threads : 0);
     m_threadsUsed = std::max(pool.GetWorkerCount(), 1);
+    if (!AllocateScratch(pool.GetSlotCount()))
+        return LattixResult::kOutOfMemory;
 
+    m_params.SetSourceRegion(m_x0, m_y0, m_bandWidth, m_windowHeight);
     int64_t next = m_params.rowsDone;
     int64_t written = m_params.rowsDone;
     Batch* computing = nullptr;
@@ -636,8 +781,12 @@ LattixResult LattixEngine::Run()
         computing = planned;
         if (computing) {
             const Batch& batch = *computing;
-            pool.Start(batch.end - batch.first, [this, &batch, width](int64_t i, int) {
-                ComputeRow(batch.first + i, batch.out.get() + static_cast<size_t>(i * width));
+            const int64_t chunks = (batch.end - batch.first + rowsPerTask - 1) / rowsPerTask;
+            pool.Start(chunks * tiles, [this, &batch, tiles, rowsPerTask, width](int64_t index, int worker) {
+                const int64_t first = batch.first + index / tiles * rowsPerTask;
+                const int64_t end = std::min(first + rowsPerTask, batch.end);
+                ComputeTile(first, end, static_cast<int>(index % tiles), *m_scratch[static_cast<size_t>(worker)],
+                            batch.out.get() + static_cast<size_t>((first - batch.first) * width));
             });
         }
         if (done) {

@@ -51,10 +51,24 @@
 #include <vector>
 
 #include "common/resamplers/lattixbands.h"
+#include "common/resamplers/lattixrows.h"
 #include "common/resamplers/lattixtables.h"
 #include "foundation/geometry.h"
 
 class RowParallel;
+
+namespace lattix {
+
+// One coordinate of the noise taken apart: the hash terms of its lattice
+// point and the next one, its fraction and the fraction eased.
+struct NoiseAxis {
+    uint32_t hash = 0;
+    uint32_t nextHash = 0;
+    int32_t fraction = 0;
+    int32_t eased = 0;
+};
+
+} // namespace lattix
 
 // The parameter block of one run: the filter fills it, the engine reads
 // the settings, talks to the source and the output through it and counts
@@ -104,6 +118,9 @@ public:
     // The most bytes the run may take for its planes, tables and rows (0 =
     // as many as the system gives): lets a test see a refused allocation.
     size_t memoryLimit = 0;
+    // The estimator's plain loop over the band's words instead of its
+    // vector form (the tests compare the two; both give the same bytes).
+    bool referenceSampling = false;
 };
 
 enum class LattixResult {
@@ -137,6 +154,7 @@ public:
 private:
     struct Batch;
     struct DetailRowData;
+    struct WorkerScratch;
 
     // False when there is nothing to run, with the result to answer.
     bool SetUp(LattixResult& result);
@@ -156,9 +174,14 @@ private:
     template <class F>
     bool ForRows(RowParallel& pool, int begin, int end, F step);
     bool BuildDetailLevels(RowParallel& pool);
-    void ComputeRow(int64_t row, uint32_t* out) const;
+    bool AllocateScratch(int slots);
+    // Output rows firstRow..endRow-1 of one tile of columns into rows (the
+    // first row's words, the destination width apart).
+    void ComputeTile(int64_t firstRow, int64_t endRow, int tile, WorkerScratch& scratch, uint32_t* rows) const;
     template <int C>
-    void ComputeRowOf(int64_t row, uint32_t* out) const;
+    void ComputeTileOf(int64_t firstRow, int64_t endRow, int tile, WorkerScratch& scratch, uint32_t* rows) const;
+    const lattix::PixelWeights* RowWeights(WorkerScratch& scratch, int fy, int bandRow) const;
+    DetailRowData RowDetail(int64_t y) const;
     template <int C>
     uint32_t Estimate(int column, int fx, int bandRow, int fy) const;
     template <int C>
@@ -205,6 +228,13 @@ private:
     std::unique_ptr<int64_t[]> m_columnX;
     std::unique_ptr<int32_t[]> m_columnTap;
     std::unique_ptr<int32_t[]> m_columnFraction;
+    // The estimator's vector form: each column's index among the distinct
+    // fractions (when there are few, so that a row's weights are tables).
+    bool m_bVector = false;
+    bool m_bPhaseTables = false;
+    std::unique_ptr<int32_t[]> m_columnPhase;
+    std::vector<int32_t> m_phaseFractions;
+    std::vector<std::unique_ptr<WorkerScratch>> m_scratch;
     // The noise's scale factors: trunc(dstW / srcW), trunc(dstH / srcH).
     int64_t m_noiseScaleX = 0;
     int64_t m_noiseScaleY = 0;
@@ -212,7 +242,7 @@ private:
     // column and the fraction in the level, and the noise's x.
     std::unique_ptr<int32_t[]> m_levelTap[3];
     std::unique_ptr<int32_t[]> m_levelFraction[3];
-    std::unique_ptr<int64_t[]> m_noiseX[3];
+    std::unique_ptr<lattix::NoiseAxis[]> m_noiseX[3];
 
     size_t m_bytesTaken = 0;
     bool m_bStop = false;
@@ -223,15 +253,16 @@ private:
 
 namespace lattix {
 
-// The engine's per-pixel pieces, for tests.
-//
-// Contrast shaping of value v inside [lo, hi] with the sampled edge byte e:
-// unchanged outside the range or when lo = hi; lo > hi is first replaced
-// by their mean.
-int ShapeContrast(int v, int lo, int hi, int e, const WeightTables& tables);
+// The engine's per-pixel pieces, for tests (the contrast shaping is in
+// lattixrows.h).
 // The gradient noise at (X, Y) in 1/16384 pixels.
 int64_t GradientNoise(int64_t x, int64_t y, const WeightTables& tables);
 // The index of lattice point (i, j) in the gradient table.
 int GradientIndex(int64_t i, int64_t j);
+// x (prime 14629) or y (prime 14633) of the noise.
+NoiseAxis NoiseAxisOf(int64_t v, uint32_t prime, const WeightTables& tables);
+int64_t GradientNoise(const NoiseAxis& x, const NoiseAxis& y);
+constexpr uint32_t kNoisePrimeColumn = 14629;
+constexpr uint32_t kNoisePrimeRow = 14633;
 
 } // namespace lattix

@@ -21,6 +21,10 @@ constexpr int64_t kNormaliseNumerator = int64_t{1} << 30;
 // Enlargement below which N stays 128: s0 = 64 is the base.
 constexpr int kBaseResolution = 64;
 constexpr int kVerticalProbe = 16;
+// The contrast step: n = (64 e + 1638) (64 e + 32768) >> 14.
+constexpr int32_t kContrastEdgeGain = 64;
+constexpr int32_t kContrastBase = 1638;
+constexpr int32_t kContrastOffset = 32768;
 
 // The noise directions are drawn from a generator of the standard library
 // whose sequence the language fixes, with a seed of our own: the table is
@@ -181,6 +185,7 @@ bool WeightTables::Build(int k, int32_t sensitivity)
         bspline.assign(static_cast<size_t>(fractions) * kCubicTaps, 0);
         lanczos.assign(static_cast<size_t>(fractions) * kLanczosTaps, 0);
         ease.assign(static_cast<size_t>(fractions) + 1, 0);
+        easePowers.assign(static_cast<size_t>(kMaxEasePushes + 1) * (static_cast<size_t>(fractions) + 1), 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -201,9 +206,28 @@ bool WeightTables::Build(int k, int32_t sensitivity)
     }
     for (int i = 0; i <= fractions; ++i)
         ease[static_cast<size_t>(i)] = EaseValue(i, fractions);
+    const size_t entries = static_cast<size_t>(fractions) + 1;
+    for (size_t i = 0; i < entries; ++i) {
+        easePowers[i] = ease[i];
+        for (int p = 1; p <= kMaxEasePushes; ++p)
+            easePowers[static_cast<size_t>(p) * entries + i] = Ease(easePowers[static_cast<size_t>(p - 1) * entries + i]);
+    }
     for (int j = -kFalloffRadius; j <= kFalloffRadius; ++j)
         for (int i = -kFalloffRadius; i <= kFalloffRadius; ++i)
             falloff[(j + kFalloffRadius) * kFalloffSize + (i + kFalloffRadius)] = FalloffValue(i, j, sensitivity);
+    for (int e = 0; e < kByteValues; ++e) {
+        int32_t n = ((kContrastEdgeGain * e + kContrastBase) * (kContrastEdgeGain * e + kContrastOffset)) >> kWeightBits;
+        int32_t pushes = 0;
+        while (n > kWeightOne) {
+            n -= kWeightOne;
+            ++pushes;
+        }
+        contrastPushes[e] = std::min(pushes, kMaxEasePushes);
+        contrastRest[e] = n;
+    }
+    reciprocal[0] = 0;
+    for (int m = 1; m < kByteValues; ++m)
+        reciprocal[m] = ((uint64_t{1} << kReciprocalBits) + static_cast<uint64_t>(m) - 1) / static_cast<uint64_t>(m);
     return true;
 }
 

@@ -55,6 +55,10 @@ constexpr int kFalloffRadius = 2;
 constexpr int kFalloffSize = 2 * kFalloffRadius + 1;
 
 constexpr int kGradientCount = 4051;
+constexpr int kByteValues = 256;
+constexpr int kReciprocalBits = 32;
+// The strongest edge eases a value three more times.
+constexpr int kMaxEasePushes = 3;
 
 // Rounds half away from zero.
 int64_t RoundHalfAway(double value);
@@ -111,6 +115,18 @@ struct WeightTables {
     std::vector<int32_t> ease;
     // falloff[(j + 2) * 5 + (i + 2)] for offsets i (column) and j (row).
     int32_t falloff[kFalloffSize * kFalloffSize] = {};
+    // The contrast step of each edge byte e: n = (64 e + 1638) (64 e +
+    // 32768) >> 14 taken apart into whole pushes along the ease curve and
+    // the rest (at most 16384).
+    int32_t contrastPushes[kByteValues] = {};
+    int32_t contrastRest[kByteValues] = {};
+    // ceil(2^32 / m) for m = 1..255: (d << 14) / m for 0 <= d <= m is
+    // (d << 14) x reciprocal[m] >> 32, exactly.
+    uint64_t reciprocal[kByteValues] = {};
+    // The ease curve applied p = 1..kMaxEasePushes + 1 times to the value
+    // of entry i: easePowers[(p - 1) (N + 1) + i], so that eased p times,
+    // v becomes EasePower(p, v >> (14 - k)) in one look-up.
+    std::vector<int32_t> easePowers;
 
     // Builds the tables for k and the fixed-point sensitivity factor; false
     // when memory runs out.
@@ -121,6 +137,10 @@ struct WeightTables {
     const int32_t* LanczosRow(int fraction) const { return lanczos.data() + fraction * kLanczosTaps; }
     // ease[v >> (14 - k)] for a fraction v of 0..16384 in 1/16384.
     int32_t Ease(int64_t v) const { return ease[static_cast<size_t>(v >> (kWeightBits - subPixelBits))]; }
+    int32_t EasePower(int power, int index) const
+    {
+        return easePowers[static_cast<size_t>(power - 1) * static_cast<size_t>(fractions + 1) + static_cast<size_t>(index)];
+    }
 };
 
 // The single weights, for tests and the tables: the cubic weight of tap j

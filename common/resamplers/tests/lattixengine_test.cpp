@@ -423,4 +423,38 @@ TEST(LattixEngine, ArtificialDetailNoisesOnlyTheChosenChannels)
     EXPECT_GT(saturated, 150 * 125);
 }
 
+TEST(LattixEngine, TheVectorEstimatorGivesThePlainLoopsBytes)
+{
+    // Ratios with few column fractions (row tables) and with many (weights
+    // per pixel), every channel count, with and without anti-aliasing and
+    // detail, tiles of columns and threads.
+    struct Case {
+        int w, h, dstW, dstH, channels;
+        bool antiAliasing;
+        int detail;
+        int threads;
+    } cases[] = {
+        {60, 50, 120, 100, 3, false, 0, 1}, {60, 50, 240, 200, 4, true, 7, 3},  {37, 29, 101, 77, 1, false, 3, 2},
+        {37, 29, 111, 29, 2, true, 0, 1},   {700, 20, 2113, 41, 3, false, 5, 4}, {50, 40, 50, 40, 4, false, 0, 1},
+        {23, 61, 23, 200, 3, true, 2, 2},   {60, 50, 31, 26, 4, false, 6, 2},
+    };
+    for (const Case& c : cases) {
+        ImageParams plain(c.w, c.h, c.channels, Picture);
+        plain.Whole(c.dstW, c.dstH);
+        plain.antiAliasing = c.antiAliasing;
+        plain.artificialDetail = c.detail;
+        plain.referenceSampling = true;
+        ASSERT_EQ(RunEngine(plain), LattixResult::kFinished);
+        ImageParams vector(c.w, c.h, c.channels, Picture);
+        vector.Whole(c.dstW, c.dstH);
+        vector.antiAliasing = c.antiAliasing;
+        vector.artificialDetail = c.detail;
+        vector.threadCount = c.threads;
+        ASSERT_EQ(RunEngine(vector), LattixResult::kFinished);
+        for (int y = 0; y < c.dstH; ++y)
+            ASSERT_EQ(vector.output[static_cast<size_t>(y)], plain.output[static_cast<size_t>(y)])
+                << c.w << " -> " << c.dstW << " x " << c.dstH << ", " << c.channels << " channels, row " << y;
+    }
+}
+
 } // namespace

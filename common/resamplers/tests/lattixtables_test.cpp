@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "common/resamplers/lattixbands.h"
@@ -328,6 +329,28 @@ TEST(LattixBands, MinimumAndMaximumWithFalloff)
     EXPECT_EQ(low.Get(4, 3, 0), 100);
 }
 
+TEST(LattixBands, MinimumAndMaximumInVectorsAndInThePlainLoopAgree)
+{
+    std::mt19937 random(7);
+    for (int32_t sensitivity : {0, 1, 3604, 8192, 11585, 16384}) {
+        WeightTables t;
+        ASSERT_TRUE(t.Build(7, sensitivity));
+        for (int channels = 1; channels <= 4; ++channels) {
+            const int w = 37, h = 5;
+            TestBand working(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < channels; ++c)
+                        working.Set(x, y, c, static_cast<int>(random() % 4 == 0 ? random() % 2 * 255 : random() % 256));
+            TestBand low(w, h), high(w, h), lowPlain(w, h), highPlain(w, h);
+            MinMaxRow(working.plane, low.plane, high.plane, 2, channels, t.falloff);
+            MinMaxRowReference(working.plane, lowPlain.plane, highPlain.plane, 2, channels, t.falloff);
+            EXPECT_EQ(low.words, lowPlain.words) << sensitivity << " " << channels;
+            EXPECT_EQ(high.words, highPlain.words) << sensitivity << " " << channels;
+        }
+    }
+}
+
 TEST(LattixBands, DetailOfExactlySixtyFourStoresZero)
 {
     TestBand fine(4, 2);
@@ -417,6 +440,28 @@ TEST(LattixPixel, ContrastShapingInsideTheRangeOnly)
     const int strong = ShapeContrast(16, 0, 64, 255, t);
     EXPECT_LT(strong, weak);
     EXPECT_GE(strong, 0);
+}
+
+TEST(LattixPixel, ContrastStepsAndTheExactReciprocal)
+{
+    WeightTables t;
+    ASSERT_TRUE(t.Build(8, kEaseSensitivity));
+    // e = 0: n = 1638 x 32768 >> 14 = 3276, no whole push; e = 255: n =
+    // 17958 x 49088 >> 14 = 53803, three pushes and 4651.
+    EXPECT_EQ(t.contrastPushes[0], 0);
+    EXPECT_EQ(t.contrastRest[0], 3276);
+    EXPECT_EQ(t.contrastPushes[255], 3);
+    EXPECT_EQ(t.contrastRest[255], 4651);
+    for (int e = 0; e < 256; ++e) {
+        const int64_t n = (int64_t{64} * e + 1638) * (int64_t{64} * e + 32768) >> 14;
+        EXPECT_EQ(t.contrastPushes[e] * 16384 + t.contrastRest[e], n) << e;
+        EXPECT_GT(t.contrastRest[e], 0);
+        EXPECT_LE(t.contrastRest[e], 16384);
+    }
+    // (d << 14) / m through the reciprocal, for every d and m it meets.
+    for (uint64_t m = 1; m < 256; ++m)
+        for (uint64_t d = 0; d <= m; ++d)
+            ASSERT_EQ((d << 14) * t.reciprocal[m] >> 32, (d << 14) / m) << d << " / " << m;
 }
 
 TEST(LattixPixel, NoiseLatticeHashAndZeros)
