@@ -735,7 +735,6 @@ LattixResult LattixEngine::Run()
     const int64_t rowBytes = width * static_cast<int64_t>(sizeof(uint32_t));
     batchRows = std::max<int64_t>(1, std::min<int64_t>(batchRows, static_cast<int64_t>(kBatchBytes) / rowBytes));
     batchRows = std::min(batchRows, remaining);
-    const int64_t rowsPerTask = std::max<int64_t>(1, std::min<int64_t>(kRowsPerTask, batchRows / threads));
     const int tiles = static_cast<int>((width + kTileColumns - 1) / kTileColumns);
     Batch batches[2];
     for (Batch& batch : batches) {
@@ -781,7 +780,12 @@ LattixResult LattixEngine::Run()
         computing = planned;
         if (computing) {
             const Batch& batch = *computing;
-            const int64_t chunks = (batch.end - batch.first + rowsPerTask - 1) / rowsPerTask;
+            // A band position of a wide image holds few rows: the tasks
+            // shrink so that every thread gets some.
+            const int64_t rows = batch.end - batch.first;
+            const int64_t rowsPerTask =
+                std::clamp<int64_t>(rows * tiles / (int64_t{threads} * kTasksPerThread), 1, kRowsPerTask);
+            const int64_t chunks = (rows + rowsPerTask - 1) / rowsPerTask;
             pool.Start(chunks * tiles, [this, &batch, tiles, rowsPerTask, width](int64_t index, int worker) {
                 const int64_t first = batch.first + index / tiles * rowsPerTask;
                 const int64_t end = std::min(first + rowsPerTask, batch.end);

@@ -25,7 +25,15 @@
 // rectangle; what lies outside the image is read as the parameter block
 // reads it (the filter's accessors repeat the edge pixel). Band rows and
 // columns that no step computes (the outermost one or two of each plane)
-// stay zero, and no sample reaches them.
+// hold zero (after a move, rows at the band's end hold what the plane held
+// there before), and no sample reaches them.
+//
+// Where the band sits shows in two places: the detail levels pair the
+// band's rows and columns from its first ones, and the anti-aliasing of
+// the rows near a band's end tries only the templates that fit in the
+// band (those rows are kept when the band moves on). A region, or a run
+// resumed at a later row, whose band sits otherwise can differ there from
+// the whole run; without detail and anti-aliasing it gives the same bytes.
 //
 // Precision: integers throughout (products in 32 bits, the detail step in
 // 64 bits); shifts of negative values round toward minus infinity. The
@@ -41,8 +49,10 @@
 // How it runs: the run's thread reads the source rows, prepares each band
 // position (each step's rows computed in parallel) and writes the output
 // rows in order, polling for abort before each; worker threads compute
-// the output rows of one band position. Everything but the read-only
-// gradient table and templates belongs to the run.
+// the output rows of one band position, a few rows of a tile of 1024
+// columns at a time, the estimator through the tap planes of
+// lattixrows.h. Everything but the read-only gradient table and templates
+// belongs to the run.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // band steps, checked against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "common/resamplers/lattixbands.h"
 #include "common/resamplers/lattixengine.h"
+#include "common/resamplers/lattixrows.h"
 #include "common/resamplers/lattixtables.h"
 #include "common/resamplers/lattixtemplates.h"
 
@@ -440,6 +442,33 @@ TEST(LattixPixel, ContrastShapingInsideTheRangeOnly)
     const int strong = ShapeContrast(16, 0, 64, 255, t);
     EXPECT_LT(strong, weak);
     EXPECT_GE(strong, 0);
+
+    // The composed ease tables and the reciprocal give what the step by
+    // step form gives: r = ((v - lo) << 14) / m; n = (64 e + 1638) (64 e +
+    // 32768) >> 14; while n > 16384, r = ease(r) and n -= 16384; then
+    // lo + ((((ease(r) - r) n >> 14) + r) m >> 14).
+    for (int k : {7, 8, 11, 14}) {
+        WeightTables tk;
+        ASSERT_TRUE(tk.Build(k, kEaseSensitivity));
+        for (int lo = 0; lo < 256; lo += 17) {
+            for (int hi = lo + 1; hi < 256; hi += 13) {
+                for (int v = lo; v <= hi; v += 3) {
+                    for (int e = 0; e < 256; e += 5) {
+                        const int32_t m = hi - lo;
+                        int32_t r = ((v - lo) << 14) / m;
+                        int32_t n = (64 * e + 1638) * (64 * e + 32768) >> 14;
+                        while (n > 16384) {
+                            r = tk.Ease(r);
+                            n -= 16384;
+                        }
+                        const int want = std::clamp(lo + (((((tk.Ease(r) - r) * n) >> 14) + r) * m >> 14), 0, 255);
+                        ASSERT_EQ(ShapeContrast(v, lo, hi, e, tk), want) << k << ": " << v << " in " << lo << ".." << hi
+                                                                          << ", e " << e;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(LattixPixel, ContrastStepsAndTheExactReciprocal)
