@@ -205,6 +205,24 @@ TEST_F(LattixMethod, SettingsMapOntoTheEngine)
         {"-nousm -de 30 -st 40 -se 25 -aa 0", 12, 0.28f, 0.40458f, 0.43066f, false, false},
         {"-de 99 -st 50 -se 50", 39, 0.375f, 0.49369f, 0.140625f, false, true},
     };
+    // Values stored past their rows' ranges (a plain store does not clamp)
+    // are taken at the range's end, not as the square root of a negative.
+    std::unique_ptr<Filter> odd = WithText(kPlain);
+    for (int i = 0; i < odd->GetSettingCount(); ++i) {
+        const wxString key = odd->GetSetting(i)->GetInfo()->GetShortKey();
+        if (key == "st")
+            odd->SetSettingValue(i, -40.0f);
+        if (key == "se")
+            odd->SetSettingValue(i, 250.0f);
+        if (key == "de")
+            odd->SetSettingValue(i, 1e9f);
+    }
+    const FilterLattix::EngineSettings clamped = AsLattix(*odd).GetEngineSettings();
+    EXPECT_EQ(clamped.curvatureWeight, 0.0f);
+    EXPECT_EQ(clamped.gradientWeight, 0.0f);
+    EXPECT_EQ(clamped.sensitivityFactor, 0.0f);
+    EXPECT_EQ(clamped.artificialDetail, 40);
+
     for (const Case& c : cases) {
         FilterLattix::EngineSettings e = AsLattix(*WithText(c.text)).GetEngineSettings();
         EXPECT_EQ(e.artificialDetail, c.detail) << c.text;
@@ -400,6 +418,44 @@ TEST_F(LattixMethod, AnyNumberOfRowThreadsGivesTheSameImage)
             first = std::move(destination);
         else
             ExpectSameRegion(*destination, *first, IntRect(0, 0, 130, 104), 0, "threads");
+    }
+}
+
+TEST_F(LattixMethod, TwoRunsAtOnceGiveWhatEachGivesAlone)
+{
+    // Nothing of a run is shared but the tables built once: a save and a
+    // preview on two threads at once.
+    auto first = MakeSource(50, 40, kRgb48);
+    auto second = MakeSource(31, 47, kArgb64);
+    const char* texts[] = {"-in 1 -ra 2 -de 30 -st 60 -se 30 -aa 1", "-nousm -de 80 -st 20 -se 70 -aa 0"};
+    MemoryAccessor aloneFirst(130, 104, PixelFormat(kRgb48));
+    MemoryAccessor aloneSecond(93, 141, PixelFormat(kArgb64));
+    TestJob a, b;
+    ASSERT_TRUE(WithText(texts[0])->Process(*first, FloatRect(0, 0, 50, 40), aloneFirst, IntRect(0, 0, 130, 104), a,
+                                            false, 0));
+    ASSERT_TRUE(WithText(texts[1])->Process(*second, FloatRect(0, 0, 31, 47), aloneSecond, IntRect(0, 0, 93, 141), b,
+                                            false, 0));
+    for (int round = 0; round < 3; ++round) {
+        MemoryAccessor outFirst(130, 104, PixelFormat(kRgb48));
+        MemoryAccessor outSecond(93, 141, PixelFormat(kArgb64));
+        std::unique_ptr<Filter> one = WithText(texts[0]);
+        std::unique_ptr<Filter> two = WithText(texts[1]);
+        PollingJob jobOne, jobTwo;
+        jobOne.threads = 2;
+        jobTwo.threads = 3;
+        bool okOne = false, okTwo = false;
+        std::thread t1([&] {
+            okOne = one->Process(*first, FloatRect(0, 0, 50, 40), outFirst, IntRect(0, 0, 130, 104), jobOne, false, 0);
+        });
+        std::thread t2([&] {
+            okTwo = two->Process(*second, FloatRect(0, 0, 31, 47), outSecond, IntRect(0, 0, 93, 141), jobTwo, false, 0);
+        });
+        t1.join();
+        t2.join();
+        ASSERT_TRUE(okOne);
+        ASSERT_TRUE(okTwo);
+        ExpectSameRegion(outFirst, aloneFirst, IntRect(0, 0, 130, 104), 0, "first");
+        ExpectSameRegion(outSecond, aloneSecond, IntRect(0, 0, 93, 141), 0, "second");
     }
 }
 
