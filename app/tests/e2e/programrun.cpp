@@ -19,6 +19,7 @@
 #include <thread>
 #include <typeinfo>
 
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -54,6 +55,8 @@ constexpr auto kGuiAnswerLimit = 30s;
 constexpr auto kInputStep = 12ms;
 constexpr auto kAfterRelease = 25ms;
 constexpr int kPollMs = 15;
+// How long a drop-down list takes to open after the click.
+constexpr int kListOpenMs = 300;
 
 // ---- GUI-thread state of the run ----
 
@@ -562,6 +565,43 @@ void Script::Type(const std::string& text)
         }
     }
     Flush(display, kAfterRelease);
+}
+
+void Script::TypeInto(const std::function<wxWindow*()>& field, const std::string& text)
+{
+    ClickWindow(field);
+    Key("a", wxMOD_CONTROL);
+    Type(text);
+}
+
+bool Script::ChooseFromList(const std::function<wxChoice*()>& list, const wxString& entry)
+{
+    const std::string name = Utf8(entry);
+    int from = wxNOT_FOUND;
+    int to = wxNOT_FOUND;
+    Gui(
+        [&] {
+            if (wxChoice* choice = list()) {
+                from = choice->GetSelection();
+                to = choice->FindString(entry, true);
+            }
+        },
+        "the list's entries");
+    if (to == wxNOT_FOUND) {
+        ADD_FAILURE() << "no entry '" << name << "' in the list";
+        return false;
+    }
+    if (from == to)
+        return true;
+    ClickWindow([&] { return static_cast<wxWindow*>(list()); });
+    // The open list highlights the chosen entry (the first with none).
+    Pause(kListOpenMs);
+    const int start = from == wxNOT_FOUND ? 0 : from;
+    const char* key = to > start ? "Down" : "Up";
+    for (int i = 0; i < std::abs(to - start); ++i)
+        Key(key);
+    Key("Return");
+    return WaitUntil([&] { return list() && list()->GetSelection() == to; }, "the list to show '" + name + "'");
 }
 
 void Script::ParkPointer()

@@ -19,6 +19,7 @@
 #include <wx/string.h>
 
 class MainFrame;
+class wxChoice;
 class wxDialog;
 class wxMenuItem;
 class wxWindow;
@@ -126,6 +127,13 @@ public:
     void Key(const char* keyName, int modifiers = 0);
     // Printable ASCII text, with Shift where a character needs it.
     void Type(const std::string& text);
+    // Clicks into the text field and types the text over what it held (a
+    // click into the field selects its text, as the program's number
+    // fields do, or Ctrl+A does).
+    void TypeInto(const std::function<wxWindow*()>& field, const std::string& text);
+    // Opens the drop-down list with a click and picks the entry with the
+    // arrow keys and Return, as a person with the list open does.
+    bool ChooseFromList(const std::function<wxChoice*()>& list, const wxString& entry);
     // Puts the pointer where it disturbs nothing (a corner of the screen).
     void ParkPointer();
 
