@@ -55,6 +55,8 @@ constexpr auto kGuiAnswerLimit = 30s;
 constexpr auto kInputStep = 12ms;
 constexpr auto kAfterRelease = 25ms;
 constexpr int kPollMs = 15;
+// How long GTK's transitions of a control's look take.
+constexpr int kSettleMs = 400;
 // How long a drop-down list takes to open after the click.
 constexpr int kListOpenMs = 300;
 
@@ -787,6 +789,9 @@ std::vector<FileDialogSeen> Script::FileDialogsSeen()
 
 std::string Script::Screenshot(const std::function<wxWindow*()>& window, const std::string& name)
 {
+    // GTK animates changes of state (a control enabled again fades in):
+    // the picture is taken once they have run.
+    Pause(kSettleMs);
     const wxRect rect = ScreenRectOf(window);
     if (rect.IsEmpty()) {
         ADD_FAILURE() << "nothing on the screen to photograph for " << name;
