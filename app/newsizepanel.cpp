@@ -63,8 +63,10 @@ wxButton* CreateSizesButton(wxWindow* parent, SizesButtonKind kind)
         "Selects pixel settings from a list of common pixel sizes",
         "Selects print settings from a list of common print sizes",
     };
-    auto* button = new wxButton(parent, wxID_ANY, "...", wxDefaultPosition, wxSize(kSizesButtonWidth, -1), 0,
+    auto* button = new wxButton(parent, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
                                 wxDefaultValidator, "button");
+    // 30 pixels wide, unless the theme needs more room around the label.
+    button->SetMinSize(wxSize(std::max(kSizesButtonWidth, button->GetBestSize().x), -1));
     button->SetToolTip(TranslateText(kTips[kind]));
     return button;
 }
