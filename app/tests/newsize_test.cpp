@@ -7,6 +7,7 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -20,6 +21,7 @@
 #include "app/tests/appdriver.h"
 #include "common/filterdoc.h"
 #include "common/standardsizes.h"
+#include "common/updateviewhint.h"
 #include "foundation/gui/unitctrl.h"
 #include "foundation/tests/tempfolder.h"
 #include "libs/guicontrols/editdimension.h"
@@ -179,6 +181,35 @@ TEST_F(NewSizePanel, StandardSizeCropsAndOffersTheAdjustment)
     EXPECT_EQ(m_panel->GetAspectChoice()->GetSelection(), kAspectCrop);
     EXPECT_TRUE(m_panel->GetAdjustButton()->IsShown());
     EXPECT_EQ(m_panel->GetWidthEdit()->GetUnit(), kUnitInch);
+}
+
+TEST_F(NewSizePanel, WithoutADocumentThePanelIsOffAndEmpty)
+{
+    TheApp().GetBatchDoc()->SetCurrentDocument(nullptr, true);
+    m_document = nullptr;
+    TheApp().GetBatchDoc()->UpdateAllViews(nullptr, nullptr);
+    EXPECT_FALSE(m_panel->IsEnabled());
+    EXPECT_EQ(Utf8(m_panel->GetWidthEdit()->GetEdit()->GetValue()), "");
+    EXPECT_EQ(Utf8(m_panel->GetHeightEdit()->GetEdit()->GetValue()), "");
+    EXPECT_EQ(Utf8(m_panel->GetPane()->GetLabel()), "New size");
+    EXPECT_FALSE(m_panel->GetAdjustButton()->IsShown());
+    EXPECT_FALSE(m_frame->GetOriginalView()->GetPanel()->IsEnabled());
+}
+
+TEST_F(NewSizePanel, OriginalViewShowsTheImageAndIgnoresOtherChanges)
+{
+    knOriginalPanel* original = m_frame->GetOriginalView()->GetPanel();
+    EXPECT_TRUE(original->IsEnabled());
+    EXPECT_NE(Utf8(original->GetDimensionsLine()->GetLabel()), "-");
+    const wxString before = original->GetDimensionsLine()->GetLabel();
+    // A method change leaves the view alone, even when the size changed.
+    m_document->GetSourceImage()->GetTransform().Rotate(1, false);
+    amUpdateViewHint method(kHintMethodChanged);
+    m_frame->GetOriginalView()->OnUpdate(nullptr, &method);
+    EXPECT_EQ(original->GetDimensionsLine()->GetLabel(), before);
+    amUpdateViewHint image(kHintImageChanged);
+    m_frame->GetOriginalView()->OnUpdate(nullptr, &image);
+    EXPECT_NE(original->GetDimensionsLine()->GetLabel(), before);
 }
 
 class CropAdjustment : public NewSizePanel {

@@ -153,11 +153,15 @@ protected:
 
 TEST_F(PreviewPass, WorksOnACopyMadeOnTheGuiThreadThatLaterChangesDoNotReach)
 {
+    wxGauge* gauge = TheApp().GetFrame()->GetFrameStatusBar()->GetGauge();
+    bool gaugeShown = false;
     RenderHeld([&] {
         // While the pass runs, the user changes the size and the method.
         m_document->SetWidth(kUnitPixels, 100);
         m_document->SetFilter(CreateFilter(FilterDoc::FindFilterIndex("nn")).get());
+        gaugeShown = gauge->IsShown();
     });
+    EXPECT_TRUE(gaugeShown);
     EXPECT_TRUE(m_navigator->m_copyOnGuiThread);
     PreviewResizer* job = m_navigator->GetResizer();
     ASSERT_NE(job, nullptr);
@@ -173,6 +177,10 @@ TEST_F(PreviewPass, WorksOnACopyMadeOnTheGuiThreadThatLaterChangesDoNotReach)
     // The user's document has what the user set.
     EXPECT_DOUBLE_EQ(m_document->GetValue(kSlotPixelWidth), 100);
     EXPECT_EQ(m_document->GetFilter()->GetId(), IdOfFilter("nn"));
+    // The job ends with its render thread; the only pane is done.
+    m_navigator->StopRendering();
+    EXPECT_EQ(m_navigator->GetResizer(), nullptr);
+    EXPECT_FALSE(gauge->IsShown());
 }
 
 TEST_F(PreviewPass, EachPaneRendersWithItsOwnMethod)
@@ -186,12 +194,20 @@ TEST_F(PreviewPass, EachPaneRendersWithItsOwnMethod)
     EXPECT_EQ(m_navigator->GetPaneMethod(1)->GetId(), last);
     EXPECT_EQ(m_navigator->GetPaneMethod(0)->GetId(), lanczos);
 
+    // Between the panes of one round the gauge stays.
+    wxGauge* gauge = TheApp().GetFrame()->GetFrameStatusBar()->GetGauge();
+    RenderHeld([] {});
+    m_navigator->StopRender();
+    EXPECT_TRUE(gauge->IsShown());
+
     m_navigator->SetCurrentPaneForTest(1);
     RenderHeld([] {});
     ASSERT_NE(m_navigator->GetResizer(), nullptr);
     EXPECT_EQ(m_navigator->GetResizer()->GetJobDocument()->GetFilter()->GetId(), last);
     EXPECT_EQ(m_document->GetFilter()->GetId(), lanczos);
-    m_navigator->StopRendering();
+    // As the tick collects the last pane's pass: the round is over.
+    m_navigator->StopRender();
+    EXPECT_FALSE(gauge->IsShown());
 
     // Choosing the other pane gives the document that pane's method and
     // tells the views (code 8).
@@ -236,6 +252,29 @@ TEST_F(PreviewPass, NoDocumentDisablesThePanelAndClearsThePicture)
     EXPECT_TRUE(m_navigator->GetPanel()->IsEnabled());
     m_navigator->GetOriginalSize(width, height);
     EXPECT_EQ(width, 300u);
+}
+
+TEST_F(PreviewPass, SelectionCropsTheDocumentAndCommandsTurnIt)
+{
+    // The user's selection in source pixels reaches the document.
+    m_navigator->StartSelection(false);
+    m_navigator->SetSelection(ImageRect(FloatRect(30, 20, 150, 100)));
+    m_navigator->OnSelectionChanged();
+    const ImageRect& stored = m_document->GetSelectionRect();
+    ASSERT_TRUE(stored.IsDefined());
+    EXPECT_FLOAT_EQ(stored.width, 150);
+    m_navigator->CropToSelection(true);
+    EXPECT_EQ(m_document->GetSourceImage()->GetCroppedSize(), CropSize(150, 100));
+    // "Crop" keeps the scale: 600 pixels for 300 are 300 for 150.
+    uint32_t width = 0, height = 0;
+    m_document->GetOutputPixelSize(width, height);
+    EXPECT_EQ(width, 300u);
+    m_navigator->RotateRight();
+    EXPECT_EQ(m_document->GetSourceImage()->GetCroppedSize(), CropSize(100, 150));
+    m_navigator->FlipHorizontal();
+    EXPECT_TRUE(m_document->GetSourceImage()->GetTransform().IsFlipped());
+    m_navigator->ResetImage();
+    EXPECT_EQ(m_document->GetSourceImage()->GetCroppedSize(), CropSize(300, 200));
 }
 
 // ---- The main window with a split preview ----
