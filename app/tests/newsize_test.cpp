@@ -18,6 +18,7 @@
 #include "app/mainframe.h"
 #include "app/newsizepanel.h"
 #include "app/sizedisplay.h"
+#include "app/sizeedit.h"
 #include "app/tests/appdriver.h"
 #include "common/filterdoc.h"
 #include "common/standardsizes.h"
@@ -210,6 +211,51 @@ TEST_F(NewSizePanel, OriginalViewShowsTheImageAndIgnoresOtherChanges)
     amUpdateViewHint image(kHintImageChanged);
     m_frame->GetOriginalView()->OnUpdate(nullptr, &image);
     EXPECT_NE(original->GetDimensionsLine()->GetLabel(), before);
+}
+
+TEST_F(NewSizePanel, CropWindowShowsTheCropAsTheTurnedViewHasIt)
+{
+    ImageTransform& transform = m_document->GetSourceImage()->GetTransform();
+    // The view turned right (200 x 300) and cropped square at its top: the
+    // left of the unturned picture.
+    ASSERT_TRUE(m_document->RotateRight(nullptr));
+    ApplyStandardSizeToDocument(*m_document, Dimension("Square", 10, 10, kUnitCentimetre), GetSizeUnitGroup());
+    transform.SetSelection(DoubleRect(0, 0, 2.0 / 3, 1));
+    m_document->GetSourceImage()->ResetLineCache();
+    amUpdateViewHint changed(kHintImageChanged | kHintSizeChanged);
+    TheApp().GetBatchDoc()->UpdateAllViews(nullptr, &changed);
+    const IntRect before = transform.GetAspectCropRect();
+    ASSERT_EQ(before, IntRect(0, 0, 200, 200));
+
+    DoubleRect shown;
+    std::unique_ptr<ModalDriver> driver;
+    DialogAnswer answer([&](wxDialog* dialog) {
+        auto* window = dynamic_cast<CropWindow*>(dialog);
+        CropControl* control = window ? window->GetCropControl() : nullptr;
+        dialog->CallAfter([&, dialog, window, control] {
+            driver = std::make_unique<ModalDriver>(
+                dialog, std::vector<ModalDriver::Step>{
+                            [control] { return control && control->GetSelectionRect().HasImageRect(); },
+                            [&, window, control] {
+                                shown = control->GetSelection();
+                                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                                click.SetEventObject(window->GetOkButton());
+                                window->GetOkButton()->ProcessWindowEvent(click);
+                                return true;
+                            },
+                        });
+        });
+        return wxID_NONE;
+    });
+    m_panel->AdjustCrop();
+    driver.reset();
+    ASSERT_EQ(answer.GetShownCount(), 1);
+    EXPECT_NEAR(shown.x, 0, 1e-9);
+    EXPECT_NEAR(shown.y, 0, 1e-9);
+    EXPECT_NEAR(shown.width, 1, 1e-9);
+    EXPECT_NEAR(shown.height, 2.0 / 3, 1e-9);
+    // Back through the turn: the same crop.
+    EXPECT_EQ(transform.GetAspectCropRect(), before);
 }
 
 class CropAdjustment : public NewSizePanel {

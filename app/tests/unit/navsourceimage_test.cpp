@@ -90,4 +90,31 @@ TEST_F(NavSource, SmallSourcesAreScaledStraightIntoTheThumbnail)
     }
 }
 
+TEST_F(NavSource, TranslucentPixelsBlendOnceIntoTheThumbnail)
+{
+    // A half transparent red source large enough for the intermediate
+    // image: the intermediate keeps the pixels as they are, and only the
+    // stretch into the thumbnail mixes them with what is there (green), so
+    // the red is not darkened twice.
+    const std::string path = m_folder.File("veil.png");
+    const std::string command = "convert -size 1500x300 xc:'rgba(255,0,0,0.5)' -depth 8 PNG32:'" + path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ResampleJobMain document;
+    ASSERT_TRUE(document.OpenFile(wxString::FromUTF8(path.c_str())));
+    amNavSourceImage source(document.GetSourceImage());
+    ASSERT_TRUE(source.IsReady());
+    EXPECT_TRUE(source.GetPixelFormat().HasAlpha());
+    QelImage thumbnail(149, 100, PixelFormat(kPixelFormatBgr24));
+    thumbnail.DrawRect(0, 0, 149, 100, 0xFF00C000, kDrawFilled);
+    source.ReadThumbnail(thumbnail, 0, 35, 149, 30, kBlendAlpha);
+    for (int x = 0; x < 149; x += 37) {
+        const uint32_t rgb = thumbnail.GetPixelArgb(x, 50);
+        EXPECT_NEAR(static_cast<int>((rgb >> 16) & 0xFF), 128, 3) << x;
+        EXPECT_NEAR(static_cast<int>((rgb >> 8) & 0xFF), 96, 3) << x;
+        EXPECT_NEAR(static_cast<int>(rgb & 0xFF), 0, 3) << x;
+    }
+    // Outside the rectangle: untouched.
+    EXPECT_EQ(thumbnail.GetPixelArgb(70, 20) & kRgbMask, 0x00C000u);
+}
+
 } // namespace

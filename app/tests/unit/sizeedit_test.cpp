@@ -74,6 +74,10 @@ TEST_F(SizeEdits, ValuesAndUnitsOverUnitsAndModes)
         {"resolution from the source's", [](FilterDoc& d) { Proportional(d, 0, kUnitPixels, 720); },
          SizeEditRequest::Value(kSlotDensityX, kUnitPixelsPerInch, 144), 1440, 720, kSizeModeHeightFollows,
          kSlotDensityY, 144, kUnitPixelsPerInch},
+        // A resolution is no side: the height stays the side kept.
+        {"resolution in mode 3", [](FilterDoc& d) { Proportional(d, 1, kUnitPixels, 360); },
+         SizeEditRequest::Value(kSlotDensityX, kUnitPixelsPerInch, 144), 1440, 720, kSizeModeWidthFollows,
+         kSlotPixelHeight, 720, kUnitPixels},
         {"resolution in percent of the source's", [](FilterDoc& d) { Proportional(d, 0, kUnitPixels, 720); },
          SizeEditRequest::Value(kSlotDensityX, kUnitDensityPercent, 200), 1440, 720, kSizeModeHeightFollows,
          kSlotPixelWidth, 1440, kUnitPixels},
