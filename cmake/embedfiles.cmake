@@ -12,9 +12,9 @@
 # The arrays are regenerated when a file changes.
 include_guard(GLOBAL)
 
-set(AMP_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embedfile.cmake)
-
 function(amp_embed_files target)
+  # The build step's script lies beside this file, whichever folder calls.
+  set(AMP_EMBED_SCRIPT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embedfile.cmake)
   cmake_parse_arguments(E "" "HEADER;PREFIX" "FILES" ${ARGN})
   if(NOT E_HEADER)
     message(FATAL_ERROR "amp_embed_files: HEADER is required")

@@ -137,7 +137,9 @@ bool ResizeBase::CheckAbort()
     }
     if (m_bStop.load())
         return true;
-    if (ShouldStop()) {
+    // ShouldStop waits while the worker is paused: a stop set meanwhile (an
+    // abort or the end of the job resumes the worker) counts at once.
+    if (ShouldStop() || m_bStop.load()) {
         m_bStop.store(true);
         return true;
     }

@@ -9,6 +9,7 @@
 #include "formats/imageinfo.h"
 #include "formats/imagesize.h"
 #include "formats/scanline.h"
+#include "foundation/formatpositional.h"
 #include "foundation/memory.h"
 #include "foundation/qelfile.h"
 
@@ -21,6 +22,23 @@ constexpr uint32_t kWrittenHeaderBytes = kFileHeaderBytes + 40;
 // An RLE8 image is decoded whole when the reader opens; a header may claim
 // any size, so the block is limited.
 constexpr uint64_t kLargestRleImage = uint64_t(1) << 30;
+
+// The 32-bit bit-field layouts that are read: blue, green, red (and
+// alpha) bytes in memory as they are, or red, green, blue in the high
+// bytes over an unused low byte.
+constexpr uint32_t kRedMask = 0xFF0000;
+constexpr uint32_t kGreenMask = 0xFF00;
+constexpr uint32_t kBlueMask = 0xFF;
+constexpr uint32_t kAlphaMask = 0xFF000000u;
+constexpr uint32_t kHighRedMask = 0xFF000000u;
+constexpr uint32_t kHighGreenMask = 0xFF0000;
+constexpr uint32_t kHighBlueMask = 0xFF00;
+
+bool IsReadableMaskLayout32(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha)
+{
+    return (red == kRedMask && green == kGreenMask && blue == kBlueMask && (alpha == 0 || alpha == kAlphaMask)) ||
+           (red == kHighRedMask && green == kHighGreenMask && blue == kHighBlueMask && alpha == 0);
+}
 
 constexpr uint32_t kNoCompression = 0;
 constexpr uint32_t kRle8 = 1;
@@ -391,11 +409,23 @@ bool BmpDecoder::ReadHeader(ReadMode mode)
         return false;
     if (mode == kModeProbe)
         return true;
+    // 32-bit bit fields are read in two byte layouts only. The file is a
+    // BMP all the same: any other layout is refused here, saying what it
+    // is, rather than at its first row.
+    if (m_bits == 32 && m_compression == kBitFields &&
+        !IsReadableMaskLayout32(m_masks[0], m_masks[1], m_masks[2], m_masks[3])) {
+        const string text = FormatPositional(
+            "Unsupported BMP bit fields: 32-bit pixels with red mask 0x%0h, green 0x%1h, blue 0x%2h, alpha 0x%3h",
+            m_masks[0], m_masks[1], m_masks[2], m_masks[3]);
+        return Report(kCodecError, text.c_str());
+    }
 
     m_rowBytes = CheckedRowBytes(m_width, m_bits);
     m_stride = (static_cast<uint64_t>(m_width) * m_bits + 31) / 32 * 4;
     if (m_rowBytes == 0 || m_stride > std::numeric_limits<uint32_t>::max())
         return Report(kCodecError, "Image is too large");
+    if (!CheckImageDimensions(m_width, m_height))
+        return false;
 
     const CodecSettings& settings = GetCodecSettings();
     double horizontalDpi = settings.defaultHorizontalDpi;
@@ -421,10 +451,20 @@ bool BmpDecoder::ReadHeader(ReadMode mode)
     }
     if (!SeekTo(m_base + m_pixelOffset))
         return false;
+    // Uncompressed rows lie at fixed places: the file must hold every one
+    // (the last without its padding), or rows of a size the file never had
+    // would be read and written.
+    if (m_compression != kRle8 && m_fileSize >= 0) {
+        const uint64_t needed = m_stride * static_cast<uint64_t>(m_height - 1) + m_rowBytes;
+        const int64_t available = m_fileSize - (m_base + static_cast<int64_t>(m_pixelOffset));
+        if (available < 0 || static_cast<uint64_t>(available) < needed)
+            return Report(kCodecError, "File truncated");
+    }
     if (m_bits == 32 && !m_bMasks)
-        m_format = PixelFormat(HasAlphaBytes() ? 22 : 21);
+        m_format = PixelFormat(HasAlphaBytes() ? kPixelFormatArgb32 : kPixelFormatRgb32);
 
     SetImageInfo(m_width, m_height, m_format, horizontalDpi, verticalDpi);
+    MarkStraightAlpha();
     if (Palette* palette = m_imageInfo->GetPalette()) {
         // Entries the file does not give are opaque black; the fourth byte
         // of an entry is its alpha.
@@ -466,17 +506,15 @@ bool BmpDecoder::ReadLine(int row, ScanLine& line)
     if (!ReadFileRow(m_bBottomUp ? m_height - 1 - row : row, out))
         return false;
 
+    // The header let only the two readable mask layouts through.
     if (m_bits == 32 && m_compression == kBitFields) {
-        const uint32_t red = m_masks[0], green = m_masks[1], blue = m_masks[2], alpha = m_masks[3];
-        if (red == 0xFF0000 && green == 0xFF00 && blue == 0xFF && (alpha == 0 || alpha == 0xFF000000u)) {
-            // Blue, green, red, alpha in memory already.
-        } else if (red == 0xFF000000u && green == 0xFF0000 && blue == 0xFF00 && alpha == 0) {
+        if (m_masks[0] == kHighRedMask) {
+            // Red, green, blue in the high bytes: blue, green, red and a
+            // zero byte in memory after the shift.
             for (int32_t x = 0; x < m_width; ++x) {
                 uint8_t* pixel = out + 4 * static_cast<size_t>(x);
                 PutLittle32(pixel, GetLittle32(pixel) >> 8);
             }
-        } else {
-            return Report(kCodecError, "Unknown image type");
         }
     } else if (m_bits < 8) {
         ReversePackedPixels(out, m_rowBytes, m_bits, false);

@@ -36,6 +36,11 @@ void SetCodecWarningCallback(CodecWarningCallback callback)
     g_warningCallback = callback;
 }
 
+CodecWarningCallback GetCodecWarningCallback()
+{
+    return g_warningCallback;
+}
+
 void SetCodecRetryCallback(CodecRetryCallback callback)
 {
     g_retryCallback = callback;

@@ -32,6 +32,9 @@ using CodecRetryCallback = bool (*)(const char* text);
 void SetCodecErrorCallback(CodecErrorCallback callback);
 void SetCodecWarningCallback(CodecWarningCallback callback);
 void SetCodecRetryCallback(CodecRetryCallback callback);
+// The warning callback installed now (null for none), so that a caller that
+// puts in its own for a while can put it back.
+CodecWarningCallback GetCodecWarningCallback();
 
 // While off, errors and warnings are stored but reach no callback. The
 // retry callback is not affected. Returns the previous setting.

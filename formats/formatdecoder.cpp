@@ -1,8 +1,11 @@
 #include "formats/formatdecoder.h"
 
+#include "formats/codecmessages.h"
 #include "formats/imageinfo.h"
+#include "formats/imagesize.h"
 #include "formats/scanline.h"
 #include "foundation/convertrow.h"
+#include "foundation/formatpositional.h"
 #include "foundation/qelfile.h"
 #include "foundation/rowconverter.h"
 
@@ -48,7 +51,7 @@ bool FormatDecoder::Open()
         // The row buffer is sized from header values; ScanLine refuses rows
         // it cannot address or allocate.
         m_rowBuffer = new ScanLine;
-        ok = m_rowBuffer->CreateFor(*m_imageInfo) && m_rowBuffer->GetDataConst();
+        ok = (m_rowBuffer->CreateFor(*m_imageInfo) && m_rowBuffer->GetDataConst()) || ReportOutOfMemory();
     }
     if (ok) {
         m_state = kStateReady;
@@ -114,8 +117,33 @@ void FormatDecoder::SetImageInfo(int32_t width, int32_t height, const PixelForma
     if (!m_imageInfo)
         m_imageInfo = new ImageInfo;
     m_imageInfo->Set(width, height, format, horizontalDpi, verticalDpi);
-    if (m_imageInfo->GetAlphaCode() == ImageInfo::kAlphaUnknown && format.IsValid() && format.HasAlpha())
-        m_imageInfo->SetAlphaCode(ImageInfo::kAlphaAssociated);
+}
+
+void FormatDecoder::MarkStraightAlpha()
+{
+    if (m_imageInfo && m_imageInfo->GetPixelFormat().IsValid() && m_imageInfo->GetPixelFormat().HasAlpha())
+        m_imageInfo->SetAlphaCode(ImageInfo::kAlphaUnassociated);
+}
+
+bool FormatDecoder::CheckImageDimensions(int64_t width, int64_t height)
+{
+    if (IsWithinMaxImageDimension(width, height))
+        return true;
+    const string text = FormatPositional("Image too large: %0l x %1l pixels (at most %2l in either direction)", width,
+                                         height, kMaxImageDimension);
+    return Report(kCodecError, text.c_str());
+}
+
+bool FormatDecoder::ReportDataTooShort(int64_t width, int64_t height)
+{
+    const string text =
+        FormatPositional("Damaged file: its data cannot hold an image of %0l x %1l pixels", width, height);
+    return Report(kCodecError, text.c_str());
+}
+
+bool FormatDecoder::ReportOutOfMemory()
+{
+    return Report(kCodecError, "Out of memory");
 }
 
 bool FormatDecoder::Close()

@@ -75,10 +75,23 @@ public:
     void SetRowConverter(RowConverter* converter) { m_rowConverter = converter; }
     RowConverter* GetRowConverter() const { return m_rowConverter; }
 
-    // Used by readers inside ReadHeader. A format with alpha sets the alpha
-    // code to associated while it is still unknown.
+    // Used by readers inside ReadHeader. The alpha code stays as the reader
+    // set it: unknown unless the file or its format says what alpha means.
     void SetImageInfo(int32_t width, int32_t height, const PixelFormat& format, double horizontalDpi,
                       double verticalDpi);
+    // For formats whose alpha is straight (not premultiplied): marks an
+    // image whose pixel format has alpha as unassociated.
+    void MarkStraightAlpha();
+
+    // Used by readers before they allocate for the size a header declares.
+    // False, with the reason reported as an error, for a dimension above the
+    // program's largest (kMaxImageDimension).
+    bool CheckImageDimensions(int64_t width, int64_t height);
+    // Reports, as an error, a file whose data is too little for the size it
+    // declares, and answers false.
+    bool ReportDataTooShort(int64_t width, int64_t height);
+    // Reports that memory for the image could not be had; false.
+    bool ReportOutOfMemory();
 
     // Deletes the image description and the row buffer, sets state 3 unless
     // the reader failed, and releases the format library. The stream stays

@@ -1,11 +1,15 @@
 #include "formats/gifcodec.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include <wx/gifdecod.h>
 
 #include "formats/codecmessages.h"
 #include "formats/codecsettings.h"
+#include "formats/gifdecoderfeed.h"
 #include "formats/imageinfo.h"
 #include "formats/inputstreamqelfile.h"
 #include "formats/scanline.h"
@@ -15,38 +19,6 @@
 namespace {
 
 constexpr const char* kUnknownError = "Unknown error";
-
-// The stream the toolkit decoder loads from. It shows the file as a GIF87a:
-// the decoder then stops after the first frame, so it never decodes the
-// frames of an animation that are not used (and whose code streams were
-// not scanned). And since the decoder's block loop ends only at the end of
-// the stream, a failed read is reported as the end, not as an error the
-// loop would retry for ever.
-class FirstFrameStream : public knInputStreamQelFile {
-public:
-    FirstFrameStream(QelFile* file, int64_t start) : knInputStreamQelFile(file), m_versionAt(start + 3) {}
-
-protected:
-    size_t OnSysRead(void* buffer, size_t size) override
-    {
-        const int64_t from = GetQelFile() ? GetQelFile()->Tell() : 0;
-        const size_t got = knInputStreamQelFile::OnSysRead(buffer, size);
-        if (got == 0 && size > 0) {
-            m_lasterror = wxSTREAM_EOF;
-            return 0;
-        }
-        static const char kVersion[3] = {'8', '7', 'a'};
-        for (int i = 0; i < 3; ++i) {
-            const int64_t at = m_versionAt + i - from;
-            if (at >= 0 && static_cast<uint64_t>(at) < got)
-                static_cast<char*>(buffer)[at] = kVersion[i];
-        }
-        return got;
-    }
-
-private:
-    int64_t m_versionAt;
-};
 
 } // namespace
 
@@ -76,7 +48,7 @@ bool GifDecoder::ReadHeader(ReadMode mode)
         return m_gif->CanRead(stream);
     }
     if (!LoadFirstFrame())
-        return Report(kCodecError, kUnknownError);
+        return false;
 
     const wxSize size = m_gif->GetFrameSize(m_frame);
     const PixelFormat format(m_gif->GetTransparentColourIndex(m_frame) >= 0 ? kPixelFormatArgb32 : kPixelFormatRgb24);
@@ -86,6 +58,10 @@ bool GifDecoder::ReadHeader(ReadMode mode)
     // The alpha code stays unknown: GIF transparency is all or nothing.
     m_imageInfo->Set(size.GetWidth(), size.GetHeight(), format, settings.defaultHorizontalDpi,
                      settings.defaultVerticalDpi);
+    // The image opens as far as its data goes; decoding says what is
+    // missing.
+    if (mode == kModeDecode && m_frameScan.truncated)
+        Report(kCodecWarning, "File truncated");
     return true;
 }
 
@@ -95,15 +71,42 @@ bool GifDecoder::LoadFirstFrame()
     m_gif->Destroy();
     const int64_t start = m_file->Tell();
     if (!ScanGifFirstFrame(m_file, m_frameScan))
+        return Report(kCodecError, kUnknownError);
+    if (!CheckImageDimensions(m_frameScan.width, m_frameScan.height))
         return false;
+    // The decoder allocates the whole frame before it reads a code.
+    if (!GifDataCanFillFrame(m_frameScan))
+        return ReportDataTooShort(m_frameScan.width, m_frameScan.height);
+
+    // The decoder reads the file only as far as the scan saw it read; a
+    // code stream it would refuse, valid as it is (the table full and not
+    // cleared), is given to it again as codes it takes.
+    uint64_t fileBytes = m_frameScan.readEnd;
+    std::vector<uint8_t> codes;
+    if (m_frameScan.fullTableContinues) {
+        try {
+            std::vector<uint8_t> indices;
+            if (!DecodeGifFrameIndices(m_file, start, m_frameScan, indices))
+                return Report(kCodecError, kUnknownError);
+            codes = EncodeGifLiterals(indices, m_frameScan.initialBits,
+                                      static_cast<uint64_t>(m_frameScan.width) * m_frameScan.height);
+        } catch (const std::bad_alloc&) {
+            return ReportOutOfMemory();
+        }
+        fileBytes = m_frameScan.dataStart;
+    }
 
     wxGIFErrorCode result = wxGIF_INVFORMAT;
     try {
-        FirstFrameStream stream(m_file, start);
-        result = m_gif->LoadGIF(stream);
+        GifDecoderFeed feed(m_file, start, fileBytes, GifFeedEnding(std::move(codes)));
+        result = m_gif->LoadGIF(feed);
     } catch (...) {
         // Memory ran short inside the decoder.
         result = wxGIF_MEMERR;
+    }
+    if (result == wxGIF_MEMERR) {
+        m_gif->Destroy();
+        return ReportOutOfMemory();
     }
     bool ok = (result == wxGIF_OK || result == wxGIF_TRUNCATED) && m_gif->GetFrameCount() > m_frame;
     if (ok) {
@@ -116,7 +119,7 @@ bool GifDecoder::LoadFirstFrame()
     }
     if (!ok) {
         m_gif->Destroy();
-        return false;
+        return Report(kCodecError, kUnknownError);
     }
     m_bLoaded = true;
     return true;

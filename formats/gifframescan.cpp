@@ -25,11 +25,14 @@ public:
                 piece = count;
             std::memcpy(out, m_buffer.data() + m_position, piece);
             m_position += piece;
+            m_consumed += piece;
             out += piece;
             count -= piece;
         }
         return true;
     }
+    // Bytes delivered so far, from the scan's start.
+    uint64_t Consumed() const { return m_consumed; }
     // The next byte, or -1 at the end.
     int Byte()
     {
@@ -66,26 +69,35 @@ private:
     std::vector<uint8_t> m_buffer;
     uint32_t m_position = 0;
     uint32_t m_length = 0;
+    uint64_t m_consumed = 0;
     bool m_bEnded = false;
 };
 
 // The codes of a frame, least significant bit first, from data sub-blocks.
 // The stream ends at an empty sub-block, at the end of the file, or at a
-// sub-block that is cut short (the decoder drops such a block whole).
+// sub-block that is cut short (the decoder drops such a block whole). A
+// sub-block is read only when a code needs its bits, as the decoder does.
 class CodeReader {
 public:
-    explicit CodeReader(ScanSource& source) : m_source(source) {}
+    explicit CodeReader(ScanSource& source) : m_source(source), m_blockEnd(source.Consumed()) {}
 
     // False at the end of the data.
     bool Next(int bits, uint32_t& code)
     {
         while (m_bitCount < bits) {
             if (m_blockPosition == m_blockLength) {
-                const int size = m_source.Byte();
-                if (size <= 0 || !m_source.Read(m_block, static_cast<uint32_t>(size)))
+                if (m_bEnded)
                     return false;
+                const int size = m_source.Byte();
+                if (size <= 0 || !m_source.Read(m_block, static_cast<uint32_t>(size))) {
+                    m_bEnded = true;
+                    m_bTerminated = size == 0;
+                    return false;
+                }
                 m_blockLength = static_cast<uint32_t>(size);
                 m_blockPosition = 0;
+                m_codeBytes += m_blockLength;
+                m_blockEnd = m_source.Consumed();
             }
             m_bits |= static_cast<uint32_t>(m_block[m_blockPosition++]) << m_bitCount;
             m_bitCount += 8;
@@ -96,6 +108,28 @@ public:
         return true;
     }
 
+    // Passes over the sub-blocks the codes did not need, to the empty one
+    // that ends the frame. False when the file ends first.
+    bool SkipRest()
+    {
+        if (m_bEnded)
+            return m_bTerminated;
+        for (;;) {
+            const int size = m_source.Byte();
+            if (size < 0)
+                return false;
+            if (size == 0)
+                return true;
+            if (!m_source.Skip(static_cast<uint32_t>(size)))
+                return false;
+            m_codeBytes += static_cast<uint32_t>(size);
+        }
+    }
+
+    // Where the last sub-block a code needed ends.
+    uint64_t BlockEnd() const { return m_blockEnd; }
+    uint64_t CodeBytes() const { return m_codeBytes; }
+
 private:
     ScanSource& m_source;
     uint8_t m_block[255] = {};
@@ -103,6 +137,10 @@ private:
     uint32_t m_blockPosition = 0;
     uint32_t m_bits = 0;
     int m_bitCount = 0;
+    uint64_t m_blockEnd;
+    uint64_t m_codeBytes = 0;
+    bool m_bEnded = false;
+    bool m_bTerminated = false;
 };
 
 constexpr int kMaxCodeBits = 12;
@@ -111,59 +149,161 @@ constexpr uint32_t kTableSize = 1u << kMaxCodeBits;
 // Follows the decoder's table: every code makes the string of an entry (or,
 // for the code that is about to be defined, the previous string and its
 // first character), and each new entry is one longer than the string before
-// it. Only the lengths are kept. False for a code the table does not hold.
-bool CountDecodedPixels(ScanSource& source, int initialBits, uint64_t pixelCount, uint64_t& decoded)
-{
-    const uint32_t clearCode = 1u << initialBits;
-    const uint32_t endCode = clearCode + 1;
-    std::vector<uint16_t> lengths(kTableSize, 1);
-
-    int bits = initialBits + 1;
-    uint32_t nextFree = clearCode + 2;
-    uint32_t maxCode = (1u << bits) - 1;
-    int64_t previous = -1;
-    uint64_t total = 0;
-    CodeReader codes(source);
-    uint32_t code = 0;
-
-    while (total < pixelCount && codes.Next(bits, code)) {
-        if (code == endCode)
-            break;
-        if (code == clearCode) {
-            bits = initialBits + 1;
-            nextFree = clearCode + 2;
-            maxCode = (1u << bits) - 1;
-            previous = -1;
-            continue;
+// it. Once the table is full the decoder defines nothing more (and the
+// toolkit's decoder gives up, which the walk notes). With an output the
+// strings themselves are kept and written out, else only their lengths.
+class CodeWalk {
+public:
+    CodeWalk(int initialBits, std::vector<uint8_t>* output)
+        : m_clearCode(1u << initialBits), m_initialBits(initialBits), m_lengths(kTableSize, 1), m_output(output)
+    {
+        if (m_output) {
+            m_prefix.assign(kTableSize, 0);
+            m_suffix.assign(kTableSize, 0);
+            m_first.assign(kTableSize, 0);
+            m_string.reserve(kTableSize + 1);
+            for (uint32_t i = 0; i < m_clearCode; ++i)
+                m_suffix[i] = m_first[i] = static_cast<uint8_t>(i);
         }
-        uint32_t length;
-        if (code < clearCode) {
-            length = 1;
-        } else if (code < nextFree) {
-            length = lengths[code];
-        } else if (code == nextFree && previous >= 0) {
-            length = lengths[previous] + 1u;
-        } else {
-            return false;
-        }
-        if (previous >= 0 && nextFree <= maxCode) {
-            lengths[nextFree] = static_cast<uint16_t>(lengths[previous] + 1u);
-            ++nextFree;
-            if (nextFree > maxCode && bits < kMaxCodeBits) {
-                ++bits;
-                maxCode = (1u << bits) - 1;
-            }
-        }
-        total += length;
-        previous = code;
+        Clear();
     }
-    decoded = total < pixelCount ? total : pixelCount;
-    return true;
-}
+
+    // False for a code the table does not hold.
+    bool Run(CodeReader& codes, uint64_t pixelCount)
+    {
+        const uint32_t endCode = m_clearCode + 1;
+        uint32_t code = 0;
+        while (m_total < pixelCount && codes.Next(m_bits, code)) {
+            if (code == endCode)
+                break;
+            if (code == m_clearCode) {
+                Clear();
+                continue;
+            }
+            uint32_t length;
+            if (code < m_clearCode) {
+                length = 1;
+            } else if (code < m_nextFree) {
+                length = m_lengths[code];
+            } else if (code == m_nextFree && m_previous >= 0) {
+                length = m_lengths[m_previous] + 1u;
+            } else {
+                return false;
+            }
+            if (m_output)
+                Emit(code, pixelCount);
+            if (m_previous >= 0) {
+                if (m_nextFree <= m_maxCode) {
+                    m_lengths[m_nextFree] = static_cast<uint16_t>(m_lengths[m_previous] + 1u);
+                    if (m_output) {
+                        m_prefix[m_nextFree] = static_cast<uint16_t>(m_previous);
+                        m_first[m_nextFree] = m_first[m_previous];
+                        m_suffix[m_nextFree] = m_first[code < m_nextFree ? code : m_previous];
+                    }
+                    ++m_nextFree;
+                    if (m_nextFree > m_maxCode && m_bits < kMaxCodeBits) {
+                        ++m_bits;
+                        m_maxCode = (1u << m_bits) - 1;
+                    }
+                } else {
+                    m_bFullTableContinues = true;
+                }
+            }
+            m_total += length;
+            m_previous = code;
+        }
+        return true;
+    }
+
+    uint64_t Total() const { return m_total; }
+    bool FullTableContinues() const { return m_bFullTableContinues; }
+
+private:
+    void Clear()
+    {
+        m_bits = m_initialBits + 1;
+        m_nextFree = m_clearCode + 2;
+        m_maxCode = (1u << m_bits) - 1;
+        m_previous = -1;
+    }
+
+    // The string of the code, first character first; the code about to be
+    // defined is the previous string and its own first character.
+    void Emit(uint32_t code, uint64_t pixelCount)
+    {
+        m_string.clear();
+        uint32_t entry = code;
+        if (code == m_nextFree) {
+            m_string.push_back(m_first[m_previous]);
+            entry = static_cast<uint32_t>(m_previous);
+        }
+        while (entry >= m_clearCode) {
+            m_string.push_back(m_suffix[entry]);
+            entry = m_prefix[entry];
+        }
+        m_string.push_back(static_cast<uint8_t>(entry));
+        for (auto it = m_string.rbegin(); it != m_string.rend() && m_output->size() < pixelCount; ++it)
+            m_output->push_back(*it);
+    }
+
+    const uint32_t m_clearCode;
+    const int m_initialBits;
+    int m_bits = 0;
+    uint32_t m_nextFree = 0;
+    uint32_t m_maxCode = 0;
+    int64_t m_previous = -1;
+    uint64_t m_total = 0;
+    bool m_bFullTableContinues = false;
+    std::vector<uint16_t> m_lengths;
+    std::vector<uint16_t> m_prefix;
+    std::vector<uint8_t> m_suffix;
+    std::vector<uint8_t> m_first;
+    std::vector<uint8_t> m_string;
+    std::vector<uint8_t>* m_output;
+};
 
 uint32_t PaletteBytes(int flags)
 {
     return 3u * (2u << (flags & 0x07));
+}
+
+// Sub-blocks up to an empty one. False when the file ends first.
+bool SkipSubBlocks(ScanSource& source)
+{
+    for (;;) {
+        const int size = source.Byte();
+        if (size < 0)
+            return false;
+        if (size == 0)
+            return true;
+        if (!source.Skip(static_cast<uint32_t>(size)))
+            return false;
+    }
+}
+
+// After the first frame: the blocks up to the trailer, only to learn
+// whether the file is whole. False when it ends first.
+bool ReachesTrailer(ScanSource& source)
+{
+    for (;;) {
+        const int type = source.Byte();
+        if (type < 0)
+            return false;
+        if (type == ';')
+            return true;
+        if (type == '!') {
+            if (source.Byte() < 0 || !SkipSubBlocks(source))
+                return false;
+        } else if (type == ',') {
+            uint8_t descriptor[9];
+            if (!source.Read(descriptor, sizeof descriptor))
+                return false;
+            if ((descriptor[8] & 0x80) && !source.Skip(PaletteBytes(descriptor[8])))
+                return false;
+            if (source.Byte() < 0 || !SkipSubBlocks(source))
+                return false;
+        }
+    }
 }
 
 bool Scan(ScanSource& source, GifFirstFrame& frame)
@@ -189,17 +329,9 @@ bool Scan(ScanSource& source, GifFirstFrame& frame)
                 if (!source.Read(control, sizeof control))
                     return false;
                 transparent = (control[1] & 0x01) ? control[4] : -1;
-            } else {
-                // Comments and other extensions: sub-blocks up to an empty one.
-                for (;;) {
-                    const int size = source.Byte();
-                    if (size < 0)
-                        return false;
-                    if (size == 0)
-                        break;
-                    if (!source.Skip(static_cast<uint32_t>(size)))
-                        return false;
-                }
+            } else if (!SkipSubBlocks(source)) {
+                // Comments and other extensions.
+                return false;
             }
         } else if (type == ',') {
             uint8_t descriptor[9];
@@ -216,8 +348,20 @@ bool Scan(ScanSource& source, GifFirstFrame& frame)
             const int initialBits = source.Byte();
             if (initialBits < 1 || initialBits > kMaxCodeBits - 1)
                 return false;
+            frame.initialBits = initialBits;
+            frame.dataStart = source.Consumed();
             const uint64_t pixelCount = static_cast<uint64_t>(frame.width) * frame.height;
-            return CountDecodedPixels(source, initialBits, pixelCount, frame.decodedPixels);
+            CodeReader codes(source);
+            CodeWalk walk(initialBits, nullptr);
+            if (!walk.Run(codes, pixelCount))
+                return false;
+            frame.decodedPixels = walk.Total() < pixelCount ? walk.Total() : pixelCount;
+            frame.fullTableContinues = walk.FullTableContinues();
+            frame.readEnd = codes.BlockEnd();
+            frame.frameCut = !codes.SkipRest();
+            frame.codeBytes = codes.CodeBytes();
+            frame.truncated = frame.frameCut || !ReachesTrailer(source);
+            return true;
         }
         // Any other byte between blocks is passed over.
     }
@@ -240,6 +384,76 @@ bool ScanGifFirstFrame(QelFile* file, GifFirstFrame& frame)
     }
     file->Seek(start, QelFile::kFromStart);
     return ok;
+}
+
+bool GifDataCanFillFrame(const GifFirstFrame& frame)
+{
+    if (frame.initialBits < 1)
+        return false;
+    const uint64_t codes = frame.codeBytes * 8 / static_cast<uint64_t>(frame.initialBits + 1);
+    const uint64_t pixels = static_cast<uint64_t>(frame.width) * frame.height;
+    return codes >= (pixels + kTableSize - 1) / kTableSize;
+}
+
+bool DecodeGifFrameIndices(QelFile* file, int64_t start, const GifFirstFrame& frame, std::vector<uint8_t>& indices)
+{
+    indices.clear();
+    if (!file || frame.initialBits < 1 ||
+        !file->SeekChecked(start + static_cast<int64_t>(frame.dataStart), QelFile::kFromStart))
+        return false;
+    indices.reserve(static_cast<size_t>(frame.decodedPixels));
+    ScanSource source(file);
+    CodeReader codes(source);
+    CodeWalk walk(frame.initialBits, &indices);
+    const bool ok = walk.Run(codes, frame.decodedPixels) && indices.size() == frame.decodedPixels;
+    file->Seek(start, QelFile::kFromStart);
+    return ok;
+}
+
+std::vector<uint8_t> EncodeGifLiterals(const std::vector<uint8_t>& indices, int initialBits, uint64_t pixels)
+{
+    const uint32_t clearCode = 1u << initialBits;
+    const int bits = initialBits + 1;
+    // After a clear code the table grows by one entry per code but the
+    // first; at 2^(bits) - 1 entries the codes would widen.
+    const uint64_t run = clearCode > 3 ? clearCode - 2 : 1;
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> block;
+    uint32_t pending = 0;
+    int pendingBits = 0;
+    auto flushBlock = [&]() {
+        data.push_back(static_cast<uint8_t>(block.size()));
+        data.insert(data.end(), block.begin(), block.end());
+        block.clear();
+    };
+    auto put = [&](uint32_t code) {
+        pending |= code << pendingBits;
+        pendingBits += bits;
+        while (pendingBits >= 8) {
+            block.push_back(static_cast<uint8_t>(pending & 0xFF));
+            pending >>= 8;
+            pendingBits -= 8;
+            if (block.size() == 255)
+                flushBlock();
+        }
+    };
+    const uint32_t mask = clearCode - 1;
+    for (uint64_t i = 0; i < indices.size(); ++i) {
+        if (i % run == 0)
+            put(clearCode);
+        put(indices[i] & mask);
+    }
+    if (indices.size() < pixels)
+        put(clearCode + 1);
+    if (pendingBits > 0) {
+        block.push_back(static_cast<uint8_t>(pending & 0xFF));
+        if (block.size() == 255)
+            flushBlock();
+    }
+    if (!block.empty())
+        flushBlock();
+    data.push_back(0);
+    return data;
 }
 
 uint32_t GifDecodingRow(uint32_t row, uint32_t height, bool interlaced)

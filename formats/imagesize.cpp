@@ -36,3 +36,8 @@ bool CheckedImageBytes(int64_t width, int64_t height, int bitsPerPixel, uint64_t
     bytes = row * rows;
     return true;
 }
+
+bool IsWithinMaxImageDimension(int64_t width, int64_t height)
+{
+    return width <= kMaxImageDimension && height <= kMaxImageDimension;
+}

@@ -12,3 +12,11 @@ uint64_t CheckedRowBytes(int64_t width, int bitsPerPixel);
 // not positive, a row cannot be addressed, or the whole exceeds `limit`
 // (and in any case what the platform's size type holds).
 bool CheckedImageBytes(int64_t width, int64_t height, int bitsPerPixel, uint64_t limit, uint64_t& bytes);
+
+// The largest width or height of an image the program reads: the largest
+// output dimension it writes. A header that declares more is refused before
+// anything is allocated for it.
+constexpr int64_t kMaxImageDimension = 300000;
+
+// Neither dimension above kMaxImageDimension.
+bool IsWithinMaxImageDimension(int64_t width, int64_t height);

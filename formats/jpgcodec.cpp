@@ -79,10 +79,15 @@ std::string TodayText()
     return text;
 }
 
-// Reader errors end the operation without a message: the caller reports
-// the failed open.
-[[noreturn]] void ReaderErrorExit(j_common_ptr)
+// Reader errors end the operation without a message of libjpeg's own (the
+// caller reports the failed open), except that memory refused is said.
+[[noreturn]] void ReaderErrorExit(j_common_ptr common)
 {
+    const int code = common->err->msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) {
+        if (auto* reader = static_cast<FormatBase*>(common->client_data))
+            reader->Report(kCodecError, "Out of memory");
+    }
     throw JpgLibraryError();
 }
 
@@ -120,9 +125,39 @@ struct JpgSourceManager {
     // The buffer holds the end-of-image marker put there at the end of the
     // file, not bytes of the file.
     bool injectedEnd;
+    // The end of the file was met where data should follow.
+    bool endReached;
+    // Warnings reach the reader's reports (while decoding).
+    bool warn;
 };
 
 namespace {
+
+// libjpeg's warnings (corrupt data and the like) go to the codec layer's
+// warnings of the reader or writer in the library's client data, instead
+// of standard error; trace messages are dropped. As libjpeg's own routine
+// does, only the first warning is passed on. A reader that met the end of
+// its file has said so already: what libjpeg then says is about the
+// missing data.
+void EmitMessage(j_common_ptr common, int level)
+{
+    if (level >= 0)
+        return;
+    jpeg_error_mgr* err = common->err;
+    const bool first = err->num_warnings == 0;
+    ++err->num_warnings;
+    auto* base = static_cast<FormatBase*>(common->client_data);
+    if (!first || !base)
+        return;
+    if (common->is_decompressor) {
+        const auto* source = reinterpret_cast<const JpgSourceManager*>(reinterpret_cast<j_decompress_ptr>(common)->src);
+        if (!source || !source->warn || source->endReached)
+            return;
+    }
+    char text[JMSG_LENGTH_MAX] = {};
+    (*err->format_message)(common, text);
+    base->Report(kCodecWarning, text);
+}
 
 void InitSource(j_decompress_ptr)
 {
@@ -139,6 +174,11 @@ boolean FillInputBuffer(j_decompress_ptr decompress)
         count = kReadBufferBytes;
     source->injectedEnd = count == 0;
     if (count == 0) {
+        if (!source->endReached && source->warn) {
+            if (auto* reader = static_cast<FormatBase*>(decompress->client_data))
+                reader->Report(kCodecWarning, "File truncated");
+        }
+        source->endReached = true;
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
         count = 2;
@@ -238,7 +278,7 @@ bool JpgDecoder::ReadHeader(ReadMode mode)
 {
     if (!m_file)
         return false;
-    return mode == kModeProbe ? ReadHeaderProbe() : ReadHeaderFull();
+    return mode == kModeProbe ? ReadHeaderProbe() : ReadHeaderFull(mode == kModeDecode);
 }
 
 bool JpgDecoder::ReadHeaderProbe()
@@ -251,7 +291,7 @@ bool JpgDecoder::ReadHeaderProbe()
     return Report(kCodecError, "Unknown header");
 }
 
-bool JpgDecoder::ReadHeaderFull()
+bool JpgDecoder::ReadHeaderFull(bool decoding)
 {
     // A header read again starts from nothing.
     DestroyLibrary();
@@ -263,7 +303,9 @@ bool JpgDecoder::ReadHeaderFull()
         m_decompress = new jpeg_decompress_struct();
         m_decompress->err = jpeg_std_error(m_errorManager);
         m_errorManager->error_exit = ReaderErrorExit;
+        m_errorManager->emit_message = EmitMessage;
         jpeg_create_decompress(m_decompress);
+        m_decompress->client_data = static_cast<FormatBase*>(this);
         const j_common_ptr common = reinterpret_cast<j_common_ptr>(m_decompress);
         m_decompress->mem->max_memory_to_use = kMaxDecoderMemory;
 
@@ -278,6 +320,10 @@ bool JpgDecoder::ReadHeaderFull()
         m_source->buffer = nullptr;
         m_source->file = m_file;
         m_source->injectedEnd = false;
+        m_source->endReached = false;
+        // A header read for its description alone says nothing: the same
+        // file is decoded later, and that says what is wrong.
+        m_source->warn = decoding;
         m_source->pub.init_source = InitSource;
         m_source->pub.fill_input_buffer = FillInputBuffer;
         m_source->pub.skip_input_data = SkipInputData;
@@ -296,6 +342,15 @@ bool JpgDecoder::ReadHeaderFull()
         if (components != 1 && components != 3 && components != 4) {
             m_bBroken = true;
             return Report(kCodecError, "Unknown image type");
+        }
+        // Decoding allocates for the declared size (a progressive file its
+        // whole coefficients) and fills what the data does not reach.
+        const JDIMENSION width = m_decompress->image_width;
+        const JDIMENSION height = m_decompress->image_height;
+        if (!CheckImageDimensions(width, height) ||
+            (!EntropyDataCanFillImage() && !ReportDataTooShort(width, height))) {
+            m_bBroken = true;
+            return false;
         }
         jpeg_start_decompress(m_decompress);
         if (m_decompress->output_components != components) {
@@ -333,11 +388,35 @@ bool JpgDecoder::ReadHeaderFull()
         }
         return true;
     } catch (const JpgLibraryError&) {
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
     } catch (const std::exception&) {
     }
     delete metadata;
     m_bBroken = true;
     return false;
+}
+
+// Huffman-coded sequential data codes every 8 x 8 block of every component
+// with at least a DC code and an end-of-block code, each at least one bit.
+// (Progressive and arithmetic-coded data have no such bound.)
+bool JpgDecoder::EntropyDataCanFillImage() const
+{
+    if (m_decompress->progressive_mode || m_decompress->arith_code)
+        return true;
+    uint64_t blocks = 0;
+    for (int c = 0; c < m_decompress->num_components; ++c) {
+        const jpeg_component_info& component = m_decompress->comp_info[c];
+        blocks += static_cast<uint64_t>(component.width_in_blocks) * component.height_in_blocks;
+    }
+    const uint64_t leastBytes = (blocks * 2 + 7) / 8;
+    // What libjpeg holds unread, and the rest of the file.
+    const int64_t size = m_file->GetSize();
+    const int64_t position = m_file->Tell();
+    uint64_t remaining = m_source->injectedEnd ? 0 : m_source->pub.bytes_in_buffer;
+    if (size > position)
+        remaining += static_cast<uint64_t>(size - position);
+    return remaining >= leastBytes;
 }
 
 // Dots per inch from the JFIF density, else from the Exif resolution, else
@@ -356,10 +435,11 @@ void JpgDecoder::ReadResolution(const knMetadata* metadata, double& horizontalDp
     } else if (m_decompress->density_unit == 2) {
         horizontalDpi = xDensity * 2.54;
         verticalDpi = yDensity * 2.54;
-    } else if (metadata && metadata->GetExifShort(kExifResolutionUnit, unit)) {
-        // 1 no unit and 2 inches are taken as they are, 3 is centimetres;
-        // other units keep the defaults.
-        if (unit == 1 || unit == 2 || unit == 3) {
+    } else if (metadata && metadata->GetExifShort(kExifResolutionUnit, unit) && unit != 1) {
+        // 2 inches are taken as they are, 3 is centimetres; other units
+        // keep the defaults. Unit 1 (no unit) is an aspect only, as the
+        // JFIF densities without a unit below.
+        if (unit == 2 || unit == 3) {
             const double factor = unit == 3 ? 2.54 : 1.0;
             float value = 0;
             if (metadata->GetExifFloat(kExifXResolution, value))
@@ -497,6 +577,7 @@ bool JpgEncoder::WriteHeader()
         m_compress = new jpeg_compress_struct();
         m_compress->err = jpeg_std_error(m_errorManager);
         m_errorManager->error_exit = WriterErrorExit;
+        m_errorManager->emit_message = EmitMessage;
         m_compress->client_data = static_cast<FormatBase*>(this);
         jpeg_create_compress(m_compress);
 

@@ -50,7 +50,11 @@ public:
 
 private:
     bool ReadHeaderProbe();
-    bool ReadHeaderFull();
+    // Decoding: warnings are reported (a header read for its description
+    // alone keeps quiet).
+    bool ReadHeaderFull(bool decoding);
+    // The data left after the headers can code every block of the image.
+    bool EntropyDataCanFillImage() const;
     void ReadResolution(const knMetadata* metadata, double& horizontalDpi, double& verticalDpi) const;
     void DestroyLibrary();
 

@@ -36,6 +36,16 @@ constexpr uint64_t kInflateSlack = 65536;
     png_longjmp(png, 1);
 }
 
+// libpng's warnings are the reader's codec warnings while it decodes; a
+// header read for its description alone keeps quiet (the same file is
+// decoded later).
+void ReaderWarning(png_structp png, png_const_charp message)
+{
+    auto* decoder = static_cast<PngDecoder*>(png_get_error_ptr(png));
+    if (decoder && decoder->IsDecoding())
+        decoder->Report(kCodecWarning, message);
+}
+
 void ReadData(png_structp png, png_bytep data, size_t length)
 {
     auto* decoder = static_cast<PngDecoder*>(png_get_io_ptr(png));
@@ -64,6 +74,9 @@ struct PngDecoder::Facts {
     int colorType = 0;
     int interlace = 0;
     int transparentEntries = 0;
+    // A tRNS chunk is there (for gray and RGB files: the transparent
+    // colour).
+    bool colourKey = false;
     bool hasPhys = false;
     png_uint_32 physX = 0;
     png_uint_32 physY = 0;
@@ -88,8 +101,10 @@ bool PngDecoder::ReadInfo(Facts& facts)
                  &facts.interlace, nullptr, nullptr);
     png_bytep alphas = nullptr;
     int entries = 0;
-    if (png_get_tRNS(m_png, m_pngInfo, &alphas, &entries, nullptr) & PNG_INFO_tRNS)
+    if (png_get_tRNS(m_png, m_pngInfo, &alphas, &entries, nullptr) & PNG_INFO_tRNS) {
         facts.transparentEntries = entries;
+        facts.colourKey = true;
+    }
     int unit = 0;
     facts.hasPhys = png_get_pHYs(m_png, m_pngInfo, &facts.physX, &facts.physY, &unit) & PNG_INFO_pHYs;
     int compression = 0;
@@ -158,7 +173,8 @@ bool PngDecoder::ReadHeader(ReadMode mode)
 
     // A header read again starts from a fresh library state.
     DestroyLibraryState();
-    m_png = png_create_read_struct(kLibraryVersion, this, &ReaderError, nullptr);
+    m_bDecoding = mode == kModeDecode;
+    m_png = png_create_read_struct(kLibraryVersion, this, &ReaderError, &ReaderWarning);
     if (!m_png)
         return false;
     m_pngInfo = png_create_info_struct(m_png);
@@ -186,6 +202,16 @@ bool PngDecoder::Describe(const Facts& facts, PixelFormatIndex& format, unsigned
     transforms = 0;
     switch (facts.colorType) {
     case PNG_COLOR_TYPE_GRAY:
+        if (facts.colourKey) {
+            // The transparent gray level becomes an alpha channel (lower
+            // depths widened to 8 bits on the way).
+            if (facts.bitDepth == 1 || facts.bitDepth == 2 || facts.bitDepth == 4 || facts.bitDepth == 8)
+                format = kPixelFormatGrayAlpha8;
+            else if (facts.bitDepth == 16)
+                format = kPixelFormatGrayAlpha16;
+            transforms = kExpand;
+            break;
+        }
         switch (facts.bitDepth) {
         case 1: format = kPixelFormatGray1; break;
         case 2: format = kPixelFormatGray2; break;
@@ -196,7 +222,14 @@ bool PngDecoder::Describe(const Facts& facts, PixelFormatIndex& format, unsigned
         transforms = kPackSwap;
         break;
     case PNG_COLOR_TYPE_RGB:
-        if (facts.bitDepth == 8) {
+        if (facts.colourKey) {
+            // The transparent colour becomes an alpha channel.
+            if (facts.bitDepth == 8)
+                format = kPixelFormatArgb32;
+            else if (facts.bitDepth == 16)
+                format = kPixelFormatArgb64;
+            transforms = kExpand | kBgr;
+        } else if (facts.bitDepth == 8) {
             format = kPixelFormatRgb24;
             transforms = kBgr;
         } else if (facts.bitDepth == 16) {
@@ -230,6 +263,8 @@ bool PngDecoder::Describe(const Facts& facts, PixelFormatIndex& format, unsigned
     if (format == kPixelFormatNone || facts.width == 0 || facts.height == 0 || facts.width > 0x7FFFFFFF ||
         facts.height > 0x7FFFFFFF)
         return Report(kCodecError, "Unknown image type");
+    if (!CheckImageDimensions(facts.width, facts.height))
+        return false;
     if (facts.bitDepth == 16)
         transforms |= kSwap16;
 
@@ -250,6 +285,8 @@ bool PngDecoder::Describe(const Facts& facts, PixelFormatIndex& format, unsigned
     }
     SetImageInfo(static_cast<int32_t>(facts.width), static_cast<int32_t>(facts.height), PixelFormat(format),
                  horizontalDpi, verticalDpi);
+    // PNG alpha is straight.
+    MarkStraightAlpha();
     // Kept only when its colour space fits the pixel format.
     if (facts.iccData && facts.iccSize > 0)
         m_imageInfo->SetIccProfile(facts.iccData, facts.iccSize, facts.iccName ? facts.iccName : "");
@@ -291,7 +328,7 @@ bool PngDecoder::PrepareDecoding(const Facts& facts, unsigned transforms)
     m_image = static_cast<uint8_t*>(QelAlloc(static_cast<size_t>(bytes)));
     m_rows = static_cast<uint8_t**>(QelAlloc(static_cast<size_t>(pointerBytes)));
     if (!m_image || !m_rows)
-        return false;
+        return ReportOutOfMemory();
     for (png_uint_32 y = 0; y < facts.height; ++y)
         m_rows[y] = m_image + static_cast<uint64_t>(y) * m_rowBytes;
     return ReadWholeImage();

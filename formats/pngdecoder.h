@@ -9,8 +9,11 @@
 //   palette (any depth)          -> 32 bit ARGB with a tRNS chunk, else 24 bit RGB
 //   gray and alpha 8, 16         -> 8, 16 bit alpha-grayscale
 //   RGB and alpha 8, 16          -> 32 bit ARGB, 64 bit ARGB
-// The tRNS chunks of gray and RGB files are not used. An interlaced file is
+// A gray or RGB file with a tRNS chunk (one transparent colour) reads with
+// an alpha channel, that colour transparent: 8-bit (lower depths widened)
+// or 16-bit alpha-grayscale, 32 or 64 bit ARGB. An interlaced file is
 // decoded completely when the reader opens; its rows are then copies.
+// libpng's warnings become codec warnings of the reader while it decodes.
 //
 // Errors inside libpng unwind (longjmp) to the operation that called it,
 // which answers false; after such an error the library state is not used
@@ -38,6 +41,9 @@ public:
     bool ReadLine(int row, ScanLine& line) override;
     bool Release() override;
 
+    // The header is read for decoding (not for the description alone).
+    bool IsDecoding() const { return m_bDecoding; }
+
 private:
     struct Facts;
 
@@ -63,4 +69,5 @@ private:
     uint64_t m_rowBytes = 0;
     int32_t m_nextRow = 0;
     bool m_bLibraryFailed = false;
+    bool m_bDecoding = false;
 };

@@ -27,6 +27,14 @@ constexpr double kLargestPngNumber = 2147483647.0;
     png_longjmp(png, 1);
 }
 
+// libpng's warnings (among them the benign errors allowed while the profile
+// is set) are the writer's codec warnings.
+void WriterWarning(png_structp png, png_const_charp message)
+{
+    if (auto* encoder = static_cast<PngEncoder*>(png_get_error_ptr(png)))
+        encoder->Report(kCodecWarning, message);
+}
+
 void WriteData(png_structp png, png_bytep data, size_t length)
 {
     auto* encoder = static_cast<PngEncoder*>(png_get_io_ptr(png));
@@ -167,7 +175,7 @@ bool PngEncoder::WriteHeader()
         header.iccSize = profile->GetSize();
     }
 
-    m_png = png_create_write_struct(kLibraryVersion, this, &WriterError, nullptr);
+    m_png = png_create_write_struct(kLibraryVersion, this, &WriterError, &WriterWarning);
     if (!m_png)
         return false;
     m_pngInfo = png_create_info_struct(m_png);

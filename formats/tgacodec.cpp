@@ -209,6 +209,8 @@ bool TgaDecoder::ReadHeader(ReadMode mode)
     const CodecSettings& settings = GetCodecSettings();
     SetImageInfo(m_header.width, m_header.height, m_format, settings.defaultHorizontalDpi,
                  settings.defaultVerticalDpi);
+    // Alpha of a TGA file is straight.
+    MarkStraightAlpha();
     if (mode != kModeDecode)
         return true;
     return Decode();

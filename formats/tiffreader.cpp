@@ -279,20 +279,8 @@ void TifDecoder::ReadMetadata()
             delete holder;
             return;
         }
-        if (m_bReadWhole) {
-            // The RGBA reader has already turned the image by its
-            // orientation; the output must not be turned again.
-            knExivData* data = holder->GetData();
-            for (auto it = data->exif.begin(); it != data->exif.end();) {
-                if (it->tag() == 0x0112 && (it->groupName() == "Image" || it->groupName() == "Thumbnail"))
-                    it = data->exif.erase(it);
-                else
-                    ++it;
-            }
-            auto xmp = data->xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
-            if (xmp != data->xmp.end())
-                data->xmp.erase(xmp);
-        }
+        // Rows come in the file's order on every path, the RGBA reader's
+        // too: the orientation stays for the document to apply.
         if (holder->HasAny()) {
             m_imageInfo->SetMetadata(holder);
             holder = nullptr;
@@ -384,6 +372,10 @@ bool TifDecoder::ReadHeader(ReadMode mode)
         height > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
         CheckedRowBytes(width, format.GetBitsPerPixel()) == 0)
         return Report(kCodecError, "Unknown image type");
+    if (!CheckImageDimensions(width, height))
+        return false;
+    if (!DataCanBackImage(height, planar, layout.samplesPerPixel))
+        return ReportDataTooShort(width, height);
 
     SetImageInfo(static_cast<int32_t>(width), static_cast<int32_t>(height), format, horizontal, vertical);
     ApplyPhotoshopResolution();
@@ -404,6 +396,80 @@ bool TifDecoder::ReadHeader(ReadMode mode)
     return PrepareRows();
 }
 
+namespace {
+
+// The most bytes of image data a stored byte can decode to, by
+// compression: uncompressed data is the data itself; a PackBits run of two
+// bytes gives 128; an LZW code of at least 9 bits a string of at most 4096
+// bytes; Deflate stays below 1032 to 1; baseline JPEG codes each 8 x 8 block
+// of a component with at least two bits (512 covers 12-bit samples). Other
+// schemes (fax codes, LZMA, Zstandard, ...) know no useful bound: 0.
+uint64_t LargestExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_LZW:
+        return 4096 * 8 / 9 + 1;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_JPEG:
+        return 512;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// Whether the file is large enough for the image data the directory
+// declares: libtiff decodes (and the RGBA path allocates) for the declared
+// size, however little data the strips or tiles hold, and strips or tiles
+// may all point at the same few bytes.
+bool TifDecoder::DataCanBackImage(uint32_t height, uint16_t planar, uint16_t samplesPerPixel)
+{
+    const uint64_t ratio = LargestExpansion(m_compression);
+    const int64_t fileSize = m_file->GetSize();
+    if (ratio == 0 || fileSize < 0)
+        return true;
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samplesPerPixel : 1;
+    uint64_t bytes = 0;
+    if (TIFFIsTiled(m_tiff)) {
+        // Tiles are whole in the file, also where they reach past the image.
+        bytes = TIFFTileSize64(m_tiff) * static_cast<uint64_t>(TIFFNumberOfTiles(m_tiff));
+    } else {
+        uint32_t rowsPerStrip = height;
+        TIFFGetFieldDefaulted(m_tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        if (rowsPerStrip == 0 || rowsPerStrip > height)
+            rowsPerStrip = height;
+        const uint64_t fullStrips = height / rowsPerStrip;
+        const uint32_t lastRows = height % rowsPerStrip;
+        bytes = fullStrips * TIFFVStripSize64(m_tiff, rowsPerStrip);
+        if (lastRows > 0)
+            bytes += TIFFVStripSize64(m_tiff, lastRows);
+        bytes *= planes;
+    }
+    return bytes / ratio <= static_cast<uint64_t>(fileSize);
+}
+
+bool TifDecoder::DataReachesPastEnd()
+{
+    const int64_t fileSize = m_file->GetSize();
+    if (fileSize < 0)
+        return false;
+    const uint32_t count = TIFFIsTiled(m_tiff) ? TIFFNumberOfTiles(m_tiff) : TIFFNumberOfStrips(m_tiff);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(m_tiff, i);
+        const uint64_t bytes = TIFFGetStrileByteCount(m_tiff, i);
+        if (offset > static_cast<uint64_t>(fileSize) || bytes > static_cast<uint64_t>(fileSize) - offset)
+            return true;
+    }
+    return false;
+}
+
 bool TifDecoder::PrepareRows()
 {
     const int32_t width = m_imageInfo->GetWidth();
@@ -411,14 +477,25 @@ bool TifDecoder::PrepareRows()
     if (m_bReadWhole) {
         uint64_t bytes = 0;
         if (!CheckedImageBytes(width, height, 32, std::numeric_limits<uint64_t>::max(), bytes))
-            return false;
+            return ReportOutOfMemory();
         m_rgba = static_cast<uint32_t*>(QelAlloc(static_cast<size_t>(bytes)));
         if (!m_rgba)
-            return false;
+            return ReportOutOfMemory();
+        // Asked for the file's own orientation the reader turns nothing:
+        // the rows lie top-down in the file's order, as the scanline path
+        // delivers them. (It can only mirror; the quarter turns of
+        // orientations 5-8 are the document's to make.) It stops at the
+        // first damaged strip or tile, as a scanline read does.
+        uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(m_tiff, TIFFTAG_ORIENTATION, &orientation);
         if (!TIFFReadRGBAImageOriented(m_tiff, static_cast<uint32_t>(width), static_cast<uint32_t>(height), m_rgba,
-                                       ORIENTATION_BOTLEFT, 0)) {
+                                       orientation, 1)) {
             QelFree(m_rgba);
             m_rgba = nullptr;
+            // libtiff says nothing of a strip or tile that ends past the
+            // end of a mapped file.
+            if (DataReachesPastEnd())
+                Report(kCodecError, "File truncated");
             return false;
         }
         return true;
@@ -441,7 +518,7 @@ bool TifDecoder::PrepareRows()
         return false;
     m_scanline = static_cast<uint8_t*>(QelAlloc(static_cast<size_t>(scanline)));
     m_scanlineSize = scanline;
-    return m_scanline != nullptr;
+    return m_scanline != nullptr || ReportOutOfMemory();
 }
 
 void TifDecoder::ConvertSamples(const uint8_t* from, uint8_t* to) const
@@ -480,9 +557,7 @@ bool TifDecoder::ReadLine(int row, ScanLine& line)
     if (m_bReadWhole) {
         if (!m_rgba)
             return false;
-        // The RGBA image lies bottom row first.
-        const uint32_t* source =
-            m_rgba + static_cast<size_t>(m_imageInfo->GetHeight() - 1 - row) * static_cast<size_t>(width);
+        const uint32_t* source = m_rgba + static_cast<size_t>(row) * static_cast<size_t>(width);
         for (int32_t x = 0; x < width; ++x, out += 3) {
             const uint32_t pixel = source[x];
             out[0] = static_cast<uint8_t>(TIFFGetR(pixel));

@@ -52,7 +52,10 @@ private:
     void ReadResolution(double& horizontal, double& vertical);
     void ApplyPhotoshopResolution();
     void ReadMetadata();
+    bool DataCanBackImage(uint32_t height, uint16_t planar, uint16_t samplesPerPixel);
     bool PrepareRows();
+    // Some strip or tile ends after the end of the file.
+    bool DataReachesPastEnd();
     void ConvertSamples(const uint8_t* from, uint8_t* to) const;
 
     struct tiff* m_tiff = nullptr;

@@ -87,23 +87,46 @@ bool QelImage::OwnsAddress(const uint8_t* address) const
     return m_owned && address >= m_owned && address < m_owned + m_ownedSize;
 }
 
-void QelImage::Attach(void* pixels, int width, int height, const PixelFormat& format, int bytesPerRow)
+// Rows must hold their pixels: a distance between rows smaller than a row
+// would let the rows overlap (and the last one reach past the block), and a
+// computed row that does not fit an int cannot be addressed at all.
+static bool UsableRowBytes(int width, const PixelFormat& format, int bytesPerRow)
 {
+    if (width < 0)
+        return false;
+    if (bytesPerRow == 0)
+        return RowBytes64(width, format) <= INT_MAX;
+    const int64_t needed = (static_cast<int64_t>(width) * format.GetBitsPerPixel() + 7) / 8;
+    return Magnitude(bytesPerRow) >= needed;
+}
+
+void QelImage::MakeEmpty(const PixelFormat& format)
+{
+    FreeOwned();
+    m_width = m_height = m_bytesPerRow = 0;
+    m_pixels = nullptr;
+    m_format = format;
+}
+
+bool QelImage::Attach(void* pixels, int width, int height, const PixelFormat& format, int bytesPerRow)
+{
+    if (height < 0 || !UsableRowBytes(width, format, bytesPerRow)) {
+        MakeEmpty(format);
+        return false;
+    }
     FreeOwned();
     m_width = width;
     m_height = height;
     m_format = format;
     m_bytesPerRow = bytesPerRow != 0 ? bytesPerRow : RowBytesFor(width, format);
     m_pixels = static_cast<uint8_t*>(pixels);
+    return true;
 }
 
 bool QelImage::Create(int width, int height, const PixelFormat& format, int bytesPerRow)
 {
-    if (width < 0 || height < 0 || (bytesPerRow == 0 && RowBytes64(width, format) > INT_MAX)) {
-        FreeOwned();
-        m_width = m_height = m_bytesPerRow = 0;
-        m_pixels = nullptr;
-        m_format = format;
+    if (height < 0 || !UsableRowBytes(width, format, bytesPerRow)) {
+        MakeEmpty(format);
         return false;
     }
     if (bytesPerRow == 0)

@@ -38,13 +38,16 @@ public:
     static int RowBytesFor(int width, const PixelFormat& format);
 
     // Frees what this image owned, then shows the given pixels without
-    // owning them (0 bytes per row: computed).
-    void Attach(void* pixels, int width, int height, const PixelFormat& format, int bytesPerRow = 0);
+    // owning them (0 bytes per row: computed). False, with an empty image,
+    // for a negative size, rows shorter than their pixels, or a computed
+    // row that does not fit an int.
+    bool Attach(void* pixels, int width, int height, const PixelFormat& format, int bytesPerRow = 0);
 
     // Gives the image this shape with pixels of undefined contents. The
     // present block (and its contents) is kept when the image owns it, its
     // size is unchanged and the rows run in the same direction. False, with
-    // an empty image, when allocation fails or a size is negative.
+    // an empty image, when allocation fails, a size is negative, the rows
+    // are shorter than their pixels or a computed row does not fit an int.
     bool Create(int width, int height, const PixelFormat& format, int bytesPerRow = 0);
     bool SetSize(int width, int height, int bytesPerRow = 0);
 
@@ -129,6 +132,8 @@ public:
 
 private:
     void FreeOwned();
+    // No pixels, nothing owned, the given format.
+    void MakeEmpty(const PixelFormat& format);
     bool OwnsAddress(const uint8_t* address) const;
     void ShowPixels(uint8_t* pixels, int width, int height, const PixelFormat& format, int bytesPerRow);
     uint8_t* PixelAddress(int x, int y) const;

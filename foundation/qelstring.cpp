@@ -272,6 +272,9 @@ string& string::Append(const char* text, size_t length)
 
 int string::AppendUtf8(uint32_t codePoint)
 {
+    // The longest form, six bytes, carries 31 bits.
+    if (codePoint >= 0x80000000u)
+        return 0;
     if (codePoint < 0x80) {
         Append(static_cast<char>(codePoint));
         return 1;

@@ -58,6 +58,8 @@ public:
     string& operator+=(const char* text) { return Append(text); }
     string& operator+=(char c) { return Append(c); }
     // Appends one code point as UTF-8; returns the number of bytes written.
+    // Code points of 2^31 and above have no form of at most six bytes:
+    // nothing is appended and the result is 0.
     int AppendUtf8(uint32_t codePoint);
 
     void SetNumber(int32_t value);

@@ -6,6 +6,14 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "foundation/clock.h"
 #include "foundation/memory.h"
 
@@ -20,6 +28,7 @@ QelThreadLock* g_listGuard = nullptr;
 
 constexpr int kPollMilliseconds = 30;
 constexpr int kDefaultPriority = 50;
+constexpr int kLargestNice = 19;
 
 }  // namespace
 
@@ -171,6 +180,7 @@ public:
 
 private:
     void Entry();
+    void ApplyPriority();
 
     std::thread m_thread;
     static ThreadImpl* s_head;
@@ -221,9 +231,32 @@ void ThreadImpl::Join()
         m_thread.join();
 }
 
+// The scheduler of ordinary threads knows no priorities, only nice values,
+// and each thread has its own. A thread below the default priority is
+// niced by its distance from the default (priority 0 the most, up to the
+// largest nice value); a priority above the default would need privileges
+// and is left alone.
+void ThreadImpl::ApplyPriority()
+{
+#if defined(__linux__)
+    const int increment = QelThread::NiceIncrementForPriority(m_priority);
+    if (increment <= 0)
+        return;
+    const auto self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (current == -1 && errno != 0)
+        return;
+    const int target = current + increment < kLargestNice ? current + increment : kLargestNice;
+    if (target > current)
+        setpriority(PRIO_PROCESS, self, target);
+#endif
+}
+
 void ThreadImpl::Entry()
 {
     t_current = this;
+    ApplyPriority();
     m_owner->Execute();
     m_finished.store(true);
 }
@@ -273,6 +306,13 @@ int QelThread::PriorityForKind(int kind)
     return kind >= 0 && kind <= 5 ? priorities[kind] : -1;
 }
 
+int QelThread::NiceIncrementForPriority(int priority)
+{
+    if (priority < 0 || priority >= kDefaultPriority)
+        return 0;
+    return (kDefaultPriority - priority) * kLargestNice / kDefaultPriority;
+}
+
 void QelThread::SetPriority(int kind)
 {
     if (!m_impl || m_impl->m_launched)
@@ -289,9 +329,7 @@ int QelThread::Start(int priorityKind)
     m_priorityKind = priorityKind;
     EnableThreadLocks();
     m_impl = new ThreadImpl(this);
-    // Standard threads offer no priority before they run, and on this system
-    // the scheduler ignores priorities of ordinary threads anyway; the value
-    // is kept for the thread's description only.
+    // Applied by the new thread itself as it begins (ApplyPriority).
     SetPriority(priorityKind);
     int result = m_impl->Launch();
     if (result != QelThreadNoError) {

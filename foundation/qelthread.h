@@ -90,8 +90,11 @@ public:
     QelThread& operator=(const QelThread&) = delete;
 
     // Priority kinds 0-5 give toolkit priorities 0, 10, 25, 50, 75, 100; any
-    // other kind keeps the default (50). Switches the lock system on, then
-    // starts the thread; gives QelThreadNoError or the reason of failure.
+    // other kind keeps the default (50). A priority below the default is
+    // applied as a higher nice value of the thread (NiceIncrementForPriority)
+    // when it begins; higher priorities need privileges and stay at the
+    // default. Switches the lock system on, then starts the thread; gives
+    // QelThreadNoError or the reason of failure.
     int Start(int priorityKind = 3);
 
     // Called on the new thread: counts the entry, then runs the work unless a
@@ -119,6 +122,10 @@ public:
 
     // The toolkit priority that a priority kind gives, or -1 for "default".
     static int PriorityForKind(int kind);
+    // How much a thread of this toolkit priority raises its nice value over
+    // the thread that started it: 0 from the default (50) up, 19 for
+    // priority 0, proportionally between.
+    static int NiceIncrementForPriority(int priority);
     // Sets the priority of a thread that is started but not yet running.
     void SetPriority(int kind);
 

@@ -413,7 +413,11 @@ bool RowConverter::ConvertRow(const void* source, void* destination, const Pixel
     const auto* in = static_cast<const uint8_t*>(source);
     auto* out = static_cast<uint8_t*>(destination);
     const bool sourceProfileInUse = useProfile && HasSourceProfile();
-    if (inputFormat == outputFormat && !sourceProfileInUse) {
+    // Equal formats are a copy, unless the source profile is to turn the
+    // colours into sRGB. A table format (no colour-managed code) knows no
+    // profile: its rows are copied whatever the flags say, never taken
+    // through a per-pixel path that drops what it cannot express.
+    if (inputFormat == outputFormat && (!sourceProfileInUse || inputFormat.IsTableOnly())) {
         QelMemCopy(out, in, (static_cast<size_t>(inputFormat.GetBitsPerPixel()) * count + 7) / 8);
         return true;
     }

@@ -55,12 +55,11 @@ struct Axis {
     int64_t step = 0;
 };
 
-// Clips one direction to the destination, then to the destination pixels
-// whose sample lies inside the source (all of them when the edges wrap;
-// their indices wrap then). The samples rise with the index, so the pixels
-// that sample inside form one run. False when nothing is left.
-bool ClipAxis(Axis& axis, int destination, int destinationSize, int length, int64_t origin, int64_t step,
-              int sourceSize, bool wrap)
+// Clips one direction to the destination. Samples that fall outside the
+// source are not dropped: reads never fail, so their indices wrap with
+// wrapping edges and clamp to the nearest edge pixel otherwise, and every
+// destination pixel of the rectangle is drawn. False when nothing is left.
+bool ClipAxis(Axis& axis, int destination, int destinationSize, int length, int64_t origin, int64_t step)
 {
     int64_t start = destination, count = length, position = origin;
     if (start < 0) {
@@ -72,26 +71,6 @@ bool ClipAxis(Axis& axis, int destination, int destinationSize, int length, int6
         count = destinationSize - start;
     if (count <= 0)
         return false;
-    if (!wrap) {
-        // First pixel whose sample is not left of the source.
-        int64_t skip = 0;
-        if (position < 0)
-            skip = step > 0 ? (-position + step - 1) / step : count;
-        if (skip >= count)
-            return false;
-        start += skip;
-        count -= skip;
-        position += skip * step;
-        // Pixels whose sample is past the source's last pixel.
-        const int64_t limit = static_cast<int64_t>(sourceSize) << 16;  // first position outside
-        if (position >= limit)
-            return false;
-        if (step > 0) {
-            const int64_t inside = (limit - 1 - position) / step + 1;
-            if (inside < count)
-                count = inside;
-        }
-    }
     axis.start = static_cast<int>(start);
     axis.count = static_cast<int>(count);
     axis.position = position;
@@ -105,7 +84,10 @@ bool FillIndices(IntTable& table, const Axis& axis, int sourceSize, bool wrap)
         return false;
     for (int i = 0; i < axis.count; ++i) {
         const int64_t index = (axis.position + axis.step * i) >> 16;
-        table[i] = wrap ? WrapIndex(index, sourceSize) : static_cast<int>(index);
+        if (wrap)
+            table[i] = WrapIndex(index, sourceSize);
+        else
+            table[i] = static_cast<int>(index < 0 ? 0 : index >= sourceSize ? sourceSize - 1 : index);
     }
     return true;
 }
@@ -126,8 +108,8 @@ void QelImage::StretchRectNearest(const DoubleRect& source, QelImage& destinatio
     const int64_t stepX = static_cast<int64_t>(source.width * 65536 + 0.5) / width;
     const int64_t stepY = static_cast<int64_t>(source.height * 65536 + 0.5) / height;
     Axis ax, ay;
-    if (!ClipAxis(ax, x, destination.m_width, width, originX, stepX, m_width, wrap) ||
-        !ClipAxis(ay, y, destination.m_height, height, originY, stepY, m_height, wrap))
+    if (!ClipAxis(ax, x, destination.m_width, width, originX, stepX) ||
+        !ClipAxis(ay, y, destination.m_height, height, originY, stepY))
         return;
     IntTable columns(ax.count), rows(ay.count);
     if (!FillIndices(columns, ax, m_width, wrap) || !FillIndices(rows, ay, m_height, wrap))

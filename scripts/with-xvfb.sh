@@ -19,6 +19,9 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+# xauth complains about files that do not exist yet.
+: >"$dir/server"
+: >"$dir/client"
 xauth -q -f "$dir/server" add :0 . "$cookie"
 mkfifo "$dir/displayfd"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -auth "$dir/server" \

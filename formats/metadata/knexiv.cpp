@@ -197,9 +197,39 @@ void knExiv::SetXmpIfPresent(const char* key, const std::string& value)
         position->setValue(value);
 }
 
+namespace {
+
+// Main-directory entries that describe how the source file stored its
+// pixels (subfile type, size, samples, compression, photometric
+// interpretation, strips, planes, tiles) or its sensor data (the CFA tags
+// of TIFF/EP and the DNG tags): none is true of the file written, and a
+// JPEG may not carry them. The orientation (274) is the picture's, not the
+// storage's, and stays.
+bool IsSourceStructureTag(uint16_t tag)
+{
+    return (tag >= 254 && tag <= 259) || tag == 262 || tag == 273 || (tag >= 277 && tag <= 279) || tag == 284 ||
+           (tag >= 322 && tag <= 325) || tag == 330 || tag == 33421 || tag == 33422 ||
+           (tag >= 50706 && tag <= 51125) || (tag >= 52525 && tag <= 52553);
+}
+
+} // namespace
+
+void knExiv::DropSourceStructure()
+{
+    for (auto it = m_data.exif.begin(); it != m_data.exif.end();) {
+        const std::string group = it->groupName();
+        // The sub-images of a raw file hold its raw data.
+        if ((group == "Image" && IsSourceStructureTag(it->tag())) || group.compare(0, 8, "SubImage") == 0)
+            it = m_data.exif.erase(it);
+        else
+            ++it;
+    }
+}
+
 void knExiv::UpdateForImage(const ImageInfo& info)
 {
     try {
+        DropSourceStructure();
         const std::string xResolution = RationalText(info.GetHorizontalDpi());
         const std::string yResolution = RationalText(info.GetVerticalDpi());
         const std::string width = std::to_string(info.GetWidth());

@@ -36,6 +36,10 @@ public:
     void SetXmpIfPresent(const char* key, const std::string& value);
 
 private:
+    // Drops the main-directory entries that describe the source file's
+    // storage and raw sensor data, and its raw sub-images.
+    void DropSourceStructure();
+
     template <class Reader>
     bool FirstExifValue(int tag, Reader read) const;
 

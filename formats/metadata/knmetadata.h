@@ -34,7 +34,9 @@ public:
         return true;
     }
     // Sets resolution and pixel dimensions for the written image and drops
-    // the Exif thumbnail.
+    // the Exif thumbnail and the source's storage tags (size, samples,
+    // compression, strips, tiles, raw sensor data), which are not true of
+    // the file written.
     virtual void UpdateForImage(const ImageInfo& info) = 0;
     virtual knExivData* GetData() { return nullptr; }
 

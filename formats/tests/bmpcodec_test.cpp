@@ -351,15 +351,23 @@ TEST(BmpReader, RefusesWhatItCannotRead)
     }
 }
 
-TEST(BmpReader, UnsupportedThirtyTwoBitMasksFailOnTheFirstRow)
+// 32-bit bit fields of a layout that is not read (here red, green, blue,
+// alpha from the high byte down) are refused when the header is read, and
+// the message says which masks. (They used to open and fail at their first
+// row with "Unknown image type".) The probe still knows the file for a BMP.
+TEST(BmpReader, UnsupportedThirtyTwoBitMasksAreRefusedWithTheHeader)
 {
     const std::string bytes =
         File(56, 1, 1, 32, 3, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, "", Bytes({1, 2, 3, 4})).Build();
     DecodedImage image = DecodeBytes(kCodec, bytes);
-    ASSERT_TRUE(image.opened) << image.openMessage;
-    EXPECT_EQ(image.formatIndex, 22);
-    EXPECT_EQ(image.FailedRows(), 1);
-    EXPECT_EQ(image.rowMessages[0], "Unknown image type");
+    EXPECT_FALSE(image.opened);
+    EXPECT_EQ(image.openMessage,
+              "Unsupported BMP bit fields: 32-bit pixels with red mask 0xFF000000, green 0xFF0000, blue 0xFF00, "
+              "alpha 0xFF");
+    std::string message;
+    EXPECT_FALSE(ReadHeaderOnly(kCodec, bytes, FormatDecoder::kModeHeader, &message));
+    EXPECT_EQ(message, image.openMessage);
+    EXPECT_TRUE(ReadHeaderOnly(kCodec, bytes, FormatDecoder::kModeProbe, nullptr));
 }
 
 TEST(BmpReader, ProbeReadsOnlyTheHeader)
@@ -564,6 +572,12 @@ TEST_F(BmpImageMagickTest, PixelsMatchImageMagicksDecode)
     }
 }
 
+// A cut file is refused as truncated unless every row it declares is
+// there: an RLE8 image needs all its codes; uncompressed rows lie at fixed
+// places, so the file must reach the last row's pixels. (Uncompressed
+// files used to open as soon as the header and palette were there, and
+// failed at their first missing row; a small file could so declare a huge
+// image.)
 TEST_F(BmpImageMagickTest, TruncatedFilesReportTruncationOrOpenWithWhatIsThere)
 {
     struct Made {
@@ -573,45 +587,65 @@ TEST_F(BmpImageMagickTest, TruncatedFilesReportTruncationOrOpenWithWhatIsThere)
     for (const Made& made : {Made{false, "-compress None BMP3:"}, Made{false, "-colors 40 -compress RLE BMP3:"},
                              Made{false, "-colors 12 BMP2:"}, Made{true, "-define bmp3:alpha=true BMP3:"}}) {
         const std::string options = made.options;
-        const bool rle = options.find("RLE") != std::string::npos;
         SCOPED_TRACE(options);
         const std::string path = m_folder.File("whole.bmp");
         ASSERT_EQ(0, RunImageMagick("'" + (made.alpha ? m_alpha : m_colour) + "' " + options + "'" + path + "'"));
         const std::string whole = ReadBytes(path);
         DecodedImage full = DecodeBytes(kCodec, whole, 22);
         ASSERT_TRUE(full.opened);
-        int opened = 0;
         for (size_t length : {size_t(0), size_t(10), size_t(17), size_t(30), size_t(60), whole.size() / 2,
                               whole.size() - 1}) {
             SCOPED_TRACE(length);
             const std::string cutPath = m_folder.File("cut.bmp");
             ASSERT_EQ(0, CutCopy(path, length, cutPath));
             DecodedImage cut = DecodeBytes(kCodec, ReadBytes(cutPath), 22);
+            if (length <= whole.size() / 2) {
+                EXPECT_FALSE(cut.opened);
+            }
             if (!cut.opened) {
                 EXPECT_EQ(cut.openMessage, "File truncated");
                 continue;
             }
-            ++opened;
-            // An RLE8 image opens only when all its rows are there.
-            if (rle) {
-                EXPECT_EQ(cut.FailedRows(), 0);
-            } else if (length <= whole.size() / 2) {
-                EXPECT_GT(cut.FailedRows(), 0);
-            }
-            for (size_t y = 0; y < cut.rows.size(); ++y) {
-                if (cut.rows[y].empty()) {
-                    EXPECT_EQ(cut.rowMessages[y], "File truncated");
-                } else {
-                    EXPECT_EQ(cut.rows[y], full.rows[y]) << y;
-                }
-            }
-        }
-        // Uncompressed files open as soon as the header and palette are
-        // there.
-        if (!rle) {
-            EXPECT_GT(opened, 0);
+            // Only the last row's padding was missing.
+            EXPECT_EQ(cut.FailedRows(), 0);
+            EXPECT_EQ(cut.rows, full.rows);
         }
     }
+}
+
+// A small file that declares a huge image is refused before a row is read:
+// uncompressed by the bytes its rows need, any kind by the largest
+// dimension the program handles (an RLE8 image may end early, so its size
+// is no measure).
+TEST(BmpReader, DeclaredSizesTheFileCannotHoldAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"24 bits, 2 x 3 with the rows of 2 x 2", File(40, 2, 3, 24, 0, {}, "", Padded(Bytes({1, 2, 3, 4, 5, 6})) +
+                                                                             Padded(Bytes({1, 2, 3, 4, 5, 6}))).Build(),
+         "File truncated"},
+        {"8 bits, 100000 x 100000", File(40, 100000, 100000, 8, 0, {}, GrayPalette(256), Padded(Bytes({1, 2}))).Build(),
+         "File truncated"},
+        {"RLE8, 80 x 8388661",
+         File(40, 80, 8388661, 8, 1, {}, GrayPalette(256), Bytes({4, 9, 0, 0, 0, 1})).Build(),
+         "Image too large: 80 x 8388661 pixels (at most 300000 in either direction)"},
+        {"RLE8, 300001 x 1", File(40, 300001, 1, 8, 1, {}, GrayPalette(256), Bytes({4, 9, 0, 1})).Build(),
+         "Image too large: 300001 x 1 pixels (at most 300000 in either direction)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedImage image = DecodeBytes(kCodec, c.bytes);
+        EXPECT_FALSE(image.opened);
+        EXPECT_EQ(image.openMessage, c.message);
+    }
+    // At the limit an RLE8 image that ends early opens, its rows 0.
+    DecodedImage wide = DecodeBytes(kCodec, File(40, 300000, 2, 8, 1, {}, GrayPalette(256), Bytes({4, 9, 0, 1})).Build());
+    ASSERT_TRUE(wide.opened) << wide.openMessage;
+    EXPECT_EQ(wide.FailedRows(), 0);
 }
 
 TEST_F(BmpImageMagickTest, EveryWriterFormatRoundTrips)

@@ -208,20 +208,27 @@ TEST_F(FormatDecoderTest, ProbingLeavesThePositionAndReportsNothing)
     EXPECT_STREQ(GetLastCodecMessage().c_str(), "");
 }
 
-TEST_F(FormatDecoderTest, SetImageInfoMarksAlphaAsAssociatedWhileUnknown)
+// The description leaves the meaning of alpha to the reader: unknown until
+// the file (TIFF's ExtraSamples) or the format (straight alpha of PNG, TGA,
+// BMP) says it. (It used to default to associated, which made every TIFF
+// written from straight alpha claim premultiplied colours.)
+TEST_F(FormatDecoderTest, SetImageInfoLeavesTheAlphaMeaningToTheReader)
 {
     ASSERT_TRUE(OpenOn(""));
     m_decoder->ResetImageInfo();
-    m_decoder->SetImageInfo(3, 2, PixelFormat(22), 72, 150);
+    m_decoder->SetImageInfo(3, 2, PixelFormat(kPixelFormatArgb32), 72, 150);
     ImageInfo* info = m_decoder->GetImageInfo();
-    EXPECT_EQ(info->GetAlphaCode(), ImageInfo::kAlphaAssociated);
+    EXPECT_EQ(info->GetAlphaCode(), ImageInfo::kAlphaUnknown);
     EXPECT_DOUBLE_EQ(info->GetVerticalDpi(), 150.0);
-
-    info->SetAlphaCode(ImageInfo::kAlphaUnassociated);
-    m_decoder->SetImageInfo(3, 2, PixelFormat(22), 72, 72);
+    m_decoder->MarkStraightAlpha();
     EXPECT_EQ(info->GetAlphaCode(), ImageInfo::kAlphaUnassociated);
 
+    info->SetAlphaCode(ImageInfo::kAlphaAssociated);
+    m_decoder->SetImageInfo(3, 2, PixelFormat(kPixelFormatArgb32), 72, 72);
+    EXPECT_EQ(info->GetAlphaCode(), ImageInfo::kAlphaAssociated);
+
     m_decoder->ResetImageInfo();
-    m_decoder->SetImageInfo(3, 2, PixelFormat(19), 72, 72);
+    m_decoder->SetImageInfo(3, 2, PixelFormat(kPixelFormatBgr24), 72, 72);
+    m_decoder->MarkStraightAlpha();
     EXPECT_EQ(m_decoder->GetImageInfo()->GetAlphaCode(), ImageInfo::kAlphaUnknown);
 }

@@ -278,6 +278,133 @@ TEST_F(GifFilesTest, CopiesCutShortOpenWithWhatArrived)
     }
 }
 
+namespace {
+
+// Codec warnings reported while a test runs.
+std::vector<std::string>& Warnings()
+{
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+void CollectWarning(const char* text)
+{
+    Warnings().push_back(text ? text : "");
+}
+
+// Where the blocks of a GIF's first frame lie, found by walking the file
+// by the format's rules: the first data sub-block (after the initial code
+// size), the end of that sub-block, and the end of the frame (after its
+// empty sub-block). Zero when the file has no whole frame.
+struct FrameLayout {
+    size_t dataStart = 0;
+    size_t firstBlockEnd = 0;
+    size_t frameEnd = 0;
+};
+
+FrameLayout FirstFrameLayout(const std::string& gif)
+{
+    FrameLayout layout;
+    auto byte = [&](size_t at) { return at < gif.size() ? static_cast<uint8_t>(gif[at]) : 0; };
+    size_t at = 13;
+    if (byte(10) & 0x80)
+        at += 3u * (2u << (byte(10) & 7));
+    auto skipBlocks = [&](size_t from) {
+        while (from < gif.size() && byte(from) != 0)
+            from += 1u + byte(from);
+        return from + 1;
+    };
+    while (at < gif.size()) {
+        if (byte(at) == '!') {
+            at = skipBlocks(at + 2);
+        } else if (byte(at) == ',') {
+            const uint8_t flags = byte(at + 9);
+            at += 10;
+            if (flags & 0x80)
+                at += 3u * (2u << (flags & 7));
+            layout.dataStart = at + 1;
+            layout.firstBlockEnd = layout.dataStart + 1 + byte(layout.dataStart);
+            layout.frameEnd = skipBlocks(layout.dataStart);
+            return layout;
+        } else {
+            return layout;
+        }
+    }
+    return layout;
+}
+
+} // namespace
+
+// Cut at every offset, a GIF never lets the toolkit's decoder read past
+// the data: before, a cut at a sub-block's length byte made it take the
+// end of the file for a block length and overrun its buffer (the sanitizer
+// tree shows it). A cut copy opens as far as its first frame's data goes,
+// says that it is truncated, and shows exactly the first frame once the
+// frame's data is whole.
+TEST_F(GifFilesTest, CutAtEveryOffsetOpensAsFarAsItsData)
+{
+    struct Source {
+        const char* name;
+        std::string arguments;
+        bool interlaced;
+    };
+    const char* dithered = "-size 24x20 xc: -sparse-color Barycentric '0,0 red 23,0 yellow 0,19 blue'";
+    const Source sources[] = {
+        {"animated", std::string(dithered) + " -size 24x20 xc:navy -size 24x20 gradient:white-black", false},
+        {"interlaced", std::string(dithered) + " -interlace GIF", true},
+    };
+    SetCodecWarningCallback(&CollectWarning);
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const std::string path = Make(std::string(source.name) + ".gif", source.arguments);
+        const std::string whole = ReadBytes(path);
+        const FrameLayout layout = FirstFrameLayout(whole);
+        ASSERT_GT(layout.frameEnd, layout.firstBlockEnd + 1) << "the frame spans several sub-blocks";
+        ASSERT_LT(layout.frameEnd, whole.size());
+        Warnings().clear();
+        const Decoded full = DecodeBytes(whole);
+        ASSERT_TRUE(full.opened);
+        ExpectSamePixels(full, MagickFirstFrame(path));
+        EXPECT_TRUE(Warnings().empty());
+        const std::vector<int> order = DecodingOrder(full.height, source.interlaced);
+
+        for (size_t cut = 0; cut < whole.size(); ++cut) {
+            SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(whole.size()));
+            Warnings().clear();
+            const Decoded decoded = DecodeBytes(whole.substr(0, cut));
+            if (cut >= layout.firstBlockEnd) {
+                ASSERT_TRUE(decoded.opened) << decoded.message;
+            }
+            if (!decoded.opened) {
+                EXPECT_FALSE(decoded.message.empty());
+                continue;
+            }
+            EXPECT_EQ(Warnings(), std::vector<std::string>{"File truncated"});
+            ASSERT_EQ(decoded.pixels.size(), full.pixels.size());
+            // In decoding order: the whole file's pixels, then black.
+            bool ended = false;
+            size_t arrived = 0;
+            for (int y : order) {
+                for (int x = 0; x < full.width; ++x) {
+                    const size_t i = static_cast<size_t>(y) * full.width + x;
+                    if (!ended && decoded.pixels[i] == full.pixels[i]) {
+                        ++arrived;
+                        continue;
+                    }
+                    ended = true;
+                    ASSERT_EQ(decoded.pixels[i], (Rgba{0, 0, 0, 255})) << "pixel " << x << "," << y;
+                }
+            }
+            if (cut >= layout.frameEnd - 1) {
+                EXPECT_EQ(arrived, full.pixels.size());
+            } else {
+                EXPECT_LT(arrived, full.pixels.size());
+            }
+        }
+    }
+    SetCodecWarningCallback(nullptr);
+}
+
 TEST_F(GifFilesTest, DetectionFindsGifAfterTheRawCodec)
 {
     ShutdownCodecs();
@@ -405,6 +532,86 @@ TEST(GifHandBuilt, FilesTheDecoderMustNotReadAreRefused)
         const Decoded decoded = DecodeBytes(c.bytes);
         EXPECT_FALSE(decoded.opened);
         EXPECT_EQ(decoded.message, "Unknown error");
+    }
+}
+
+// A code stream may go on with a full table (4096 entries) without a clear
+// code; ImageMagick and browsers read such files, the toolkit's decoder
+// refuses them (and leaks the frame it was building). The reader gives the
+// decoder the frame's pixels as codes it takes.
+TEST_F(GifFilesTest, FullTableWithoutClearMatchesImageMagick)
+{
+    const int width = 64, height = 80;
+    GifCodes codes(2);
+    std::vector<int> literals;
+    // Literals only: each code after the first defines an entry; 4091
+    // codes fill the table.
+    for (int i = 0; i < 4200; ++i)
+        literals.push_back((i * 7 + i / 5) % 4);
+    codes.Literals(literals);
+    ASSERT_EQ(codes.NextFree(), 4096);
+    // With the table full: entries of two pixels (entry k holds literals
+    // k - 6 and k - 5), then literals up to the frame's end.
+    int pixels = static_cast<int>(literals.size());
+    for (int k : {7, 300, 4095}) {
+        codes.Code(k);
+        pixels += 2;
+    }
+    std::vector<int> rest;
+    for (; pixels < width * height; ++pixels)
+        rest.push_back(pixels % 3);
+    codes.Literals(rest).Code(codes.EndCode());
+    const std::string bytes = GifBuilder("89a", width, height, kFourColours).Frame(0, 0, width, height, codes).End();
+    const std::string path = m_folder.File("fulltable.gif");
+    WriteBytes(path, bytes);
+
+    const std::vector<Rgba> expected = MagickFirstFrame(path);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(width * height));
+    const Decoded decoded = DecodeFile(path);
+    ASSERT_TRUE(decoded.opened) << decoded.message;
+    EXPECT_EQ(decoded.width, width);
+    ExpectSamePixels(decoded, expected);
+
+    // Cut inside the codes that follow the full table: the pixels before
+    // the cut, then black.
+    const Decoded cut = DecodeBytes(bytes.substr(0, bytes.size() - 40));
+    ASSERT_TRUE(cut.opened) << cut.message;
+    ASSERT_EQ(cut.pixels.size(), expected.size());
+    size_t arrived = 0;
+    while (arrived < expected.size() && cut.pixels[arrived] == decoded.pixels[arrived])
+        ++arrived;
+    EXPECT_GT(arrived, 4200u);
+    EXPECT_LT(arrived, expected.size());
+    for (size_t i = arrived; i < expected.size(); ++i)
+        ASSERT_EQ(cut.pixels[i], (Rgba{0, 0, 0, 255})) << i;
+}
+
+// A small file may declare a huge frame: one code stands for at most 4096
+// pixels, so a frame the codes cannot fill is refused as damaged before
+// the decoder allocates it (65000 x 65000 would be 4 GB of nothing). A
+// frame the codes can fill opens even when they end early.
+TEST(GifHandBuilt, FramesTheCodesCannotFillAreRefusedBeforeDecoding)
+{
+    GifCodes codes(2);
+    for (int i = 0; i < 60; ++i)
+        codes.Code(i % 4);
+    codes.Code(codes.EndCode());
+    struct Case {
+        int width, height;
+        bool opens;
+    };
+    // 61 codes of at least 3 bits fill 23 bytes: 61 codes, at most 249856
+    // pixels.
+    const Case cases[] = {{65000, 65000, false}, {5000, 1000, false}, {500, 400, true}, {20, 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Decoded decoded =
+            DecodeBytes(GifBuilder("89a", c.width, c.height, kFourColours).Frame(0, 0, c.width, c.height, codes).End());
+        EXPECT_EQ(decoded.opened, c.opens) << decoded.message;
+        if (!c.opens) {
+            EXPECT_EQ(decoded.message, "Damaged file: its data cannot hold an image of " + std::to_string(c.width) +
+                                           " x " + std::to_string(c.height) + " pixels");
+        }
     }
 }
 

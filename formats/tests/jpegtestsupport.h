@@ -86,7 +86,21 @@ struct Decoded {
     bool hasMetadata = false;
     int rowsRead = 0;       // rows that read successfully
     std::string rows;       // in `asked` (or the reader's format)
+    std::string message;    // the last codec message
+    std::vector<std::string> warnings;  // codec warnings while reading
 };
+
+// The codec warnings reported while a file is read.
+inline std::vector<std::string>& CollectedWarnings()
+{
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+inline void CollectWarning(const char* text)
+{
+    CollectedWarnings().push_back(text ? text : "");
+}
 
 // Opens the file with our reader and reads up to `maxRows` rows in the
 // asked format (index 0: the reader's own).
@@ -97,6 +111,9 @@ inline Decoded ReadJpeg(const std::string& path, const PixelFormat& asked = Pixe
     auto* file = new wxQelFile(path.c_str(), QelFile::kModeRead);
     JpgCodec codec;
     FormatDecoder* decoder = codec.CreateDecoderFor(file);
+    ClearLastCodecMessage();
+    CollectedWarnings().clear();
+    SetCodecWarningCallback(&CollectWarning);
     if (decoder->Open()) {
         result.opened = true;
         const ImageInfo& info = *decoder->GetImageInfo();
@@ -117,6 +134,9 @@ inline Decoded ReadJpeg(const std::string& path, const PixelFormat& asked = Pixe
             result.rows.append(reinterpret_cast<const char*>(line.GetDataConst()), line.GetByteSize());
         }
     }
+    SetCodecWarningCallback(nullptr);
+    result.message = GetLastCodecMessage().c_str();
+    result.warnings = CollectedWarnings();
     DeleteDecoder(&decoder);
     file->Close();
     return result;

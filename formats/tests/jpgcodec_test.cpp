@@ -300,7 +300,18 @@ INSTANTIATE_TEST_SUITE_P(
                        JFIF("inches", "72", "72") " -IFD0:ResolutionUnit=inches -IFD0:XResolution=300"
                                                   " -IFD0:YResolution=300",
                        72, 72},
-        ResolutionCase{"NeitherJfifNorExif", "-JFIF:all=", 96, 96}),
+        ResolutionCase{"NeitherJfifNorExif", "-JFIF:all=", 96, 96},
+        // Exif unit 1 ("no unit") is an aspect as JFIF's unit 0: its values
+        // are no dots per inch.
+        ResolutionCase{"ExifNoUnitSquarePixels",
+                       JFIF("none", "1", "1") " -IFD0:ResolutionUnit=none -IFD0:XResolution=1 -IFD0:YResolution=1",
+                       96, 96},
+        ResolutionCase{"ExifNoUnitWithoutJfif",
+                       "-JFIF:all= -IFD0:ResolutionUnit=none -IFD0:XResolution=1 -IFD0:YResolution=1", 96, 96},
+        ResolutionCase{"ExifNoUnitKeepsJfifDensities",
+                       JFIF("none", "300", "150") " -IFD0:ResolutionUnit=none -IFD0:XResolution=1"
+                                                  " -IFD0:YResolution=1",
+                       300, 150}),
     [](const testing::TestParamInfo<ResolutionCase>& info) { return std::string(info.param.name); });
 #undef JFIF
 
@@ -536,6 +547,7 @@ TEST_F(JpgBadInputTest, TruncatedFileOpensWithWhatIsThere)
 {
     const Decoded whole = ReadBytesAsJpeg(baseline);
     ASSERT_TRUE(whole.opened);
+    EXPECT_TRUE(whole.warnings.empty());
     const size_t rowBytes = 64 * 3;
     const size_t scan = ScanDataStart(baseline);
 
@@ -547,23 +559,27 @@ TEST_F(JpgBadInputTest, TruncatedFileOpensWithWhatIsThere)
 
     // Half the scan: the top as before, the bottom filled in by libjpeg
     // (blocks without data decode as mid-gray).
+    // The reader says that the file is truncated, once, and nothing else
+    // (libjpeg's own complaint about the missing data is the same news).
     Decoded half = ReadBytesAsJpeg(baseline.substr(0, scan + (baseline.size() - scan) / 2));
     ASSERT_TRUE(half.opened);
     EXPECT_EQ(half.rowsRead, 64);
     EXPECT_TRUE(half.rows.compare(0, rowBytes, whole.rows, 0, rowBytes) == 0);
     EXPECT_TRUE(IsUniformGray(half.rows, 63 * rowBytes, rowBytes));
+    EXPECT_EQ(half.warnings, std::vector<std::string>{"File truncated"});
 
-    // No scan data at all: libjpeg decodes the first block row from zero
-    // bits, every later one without data.
+    // No scan data at all: too little data for the image (every block of
+    // every component takes at least two bits), refused as damaged. (It
+    // used to open with libjpeg's fill-in for every block.)
     Decoded none = ReadBytesAsJpeg(baseline.substr(0, scan));
-    ASSERT_TRUE(none.opened);
-    EXPECT_EQ(none.rowsRead, 64);
-    EXPECT_TRUE(IsUniformGray(none.rows, 16 * rowBytes, 48 * rowBytes));
+    EXPECT_FALSE(none.opened);
+    EXPECT_EQ(none.message, "Damaged file: its data cannot hold an image of 64 x 64 pixels");
 
     // A progressive file cut in its later scans still opens whole.
     Decoded progressiveHalf = ReadBytesAsJpeg(progressive.substr(0, progressive.size() / 2));
     ASSERT_TRUE(progressiveHalf.opened);
     EXPECT_EQ(progressiveHalf.rowsRead, 64);
+    EXPECT_EQ(progressiveHalf.warnings, std::vector<std::string>{"File truncated"});
 
     // Cut inside the header there is no image to open.
     for (size_t length : {size_t(3), size_t(20), scan / 2}) {
@@ -607,18 +623,75 @@ TEST_F(JpgBadInputTest, CorruptFilesNeverCrashOrHang)
 
 TEST_F(JpgBadInputTest, HugeDeclaredSizes)
 {
-    // A baseline file needs memory for a row of blocks only: it opens and
-    // its rows read, decoded from data that is not there.
+    // A baseline file whose data cannot code the blocks it declares is
+    // refused as damaged at once. (It used to open and decode millions of
+    // rows from data that is not there.)
     Decoded huge = ReadBytesAsJpeg(WithDeclaredSize(baseline, 65500, 65500), 16);
-    ASSERT_TRUE(huge.opened);
-    EXPECT_EQ(huge.width, 65500);
-    EXPECT_EQ(huge.height, 65500);
-    EXPECT_EQ(huge.rowsRead, 16);
+    EXPECT_FALSE(huge.opened);
+    EXPECT_EQ(huge.message, "Damaged file: its data cannot hold an image of 65500 x 65500 pixels");
 
     // A progressive file keeps every coefficient of the image (gigabytes
     // here): refused instead of taken.
     Decoded hugeProgressive = ReadBytesAsJpeg(WithDeclaredSize(progressive, 65500, 65500), 16);
     EXPECT_FALSE(hugeProgressive.opened);
+}
+
+// libjpeg's warnings about damaged data reach the codec layer's warnings,
+// not standard error; only the first is passed on, as libjpeg itself does.
+TEST_F(JpgBadInputTest, LibraryWarningsAreCodecWarnings)
+{
+    // Stray bytes before the start-of-scan marker.
+    const size_t sos = baseline.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    std::string damaged = baseline.substr(0, sos) + "\x12\x34\x56" + baseline.substr(sos);
+    testing::internal::CaptureStderr();
+    const Decoded read = ReadBytesAsJpeg(damaged);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(read.opened);
+    EXPECT_EQ(read.rowsRead, 64);
+    EXPECT_EQ(printed, "");
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_EQ(read.warnings[0].rfind("Corrupt JPEG data", 0), 0u) << read.warnings[0];
+
+    // Corrupt scan data: many bad spots, one warning.
+    std::string noisy = baseline;
+    const size_t scan = ScanDataStart(baseline);
+    for (size_t i = scan + 10; i + 10 < noisy.size(); i += 97)
+        noisy[i] = static_cast<char>(0xFF);
+    testing::internal::CaptureStderr();
+    const Decoded corrupt = ReadBytesAsJpeg(noisy);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_LE(corrupt.warnings.size(), 1u);
+
+    // Reading only the description says nothing, also of a progressive
+    // file cut short (whose scans are all read to start decoding): the
+    // decoding that follows says it.
+    const std::string path = folder.File("cut.jpg");
+    WriteBytes(path, progressive.substr(0, progressive.size() / 2));
+    ShutdownCodecs();
+    RegisterCodec(&CreateJpgCodec);
+    CollectedWarnings().clear();
+    SetCodecWarningCallback(&CollectWarning);
+    auto* file = new wxQelFile(path.c_str(), QelFile::kModeRead);
+    ImageInfo info;
+    EXPECT_TRUE(ReadImageInfoFromFile(file, info, FormatDecoder::kModeMetadata, ""));
+    file->Close();
+    SetCodecWarningCallback(nullptr);
+    ShutdownCodecs();
+    EXPECT_TRUE(CollectedWarnings().empty());
+    EXPECT_EQ(ReadJpeg(path).warnings, std::vector<std::string>{"File truncated"});
+}
+
+// A large image whose data is little but real (one colour: every block a
+// DC code and an end of block) is no damaged file.
+TEST_F(JpgBadInputTest, LargeUniformImagesOpen)
+{
+    const std::string path = MakeWithImageMagick("uniform.jpg", "-size 6000x4000 xc:'#7090b0' -quality 90");
+    const Decoded uniform = ReadJpeg(path, PixelFormat(kPixelFormatBgr24), 8);
+    ASSERT_TRUE(uniform.opened) << uniform.message;
+    EXPECT_EQ(uniform.width, 6000);
+    EXPECT_EQ(uniform.rowsRead, 8);
+    EXPECT_TRUE(uniform.warnings.empty());
 }
 
 TEST_F(JpgBadInputTest, EndlessScansAreRefused)

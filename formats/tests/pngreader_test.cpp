@@ -177,7 +177,7 @@ TEST(PngReader, KeepsAnEmbeddedProfileThatFits)
 
 // ---- Files built chunk by chunk ------------------------------------------
 
-TEST(PngReader, PalettesExpandAndOnlyTheirTransparencyIsUsed)
+TEST(PngReader, PalettesAndColourKeysExpandToAlpha)
 {
     // Four colours, 2 bits per pixel; the first two entries have alphas.
     const std::string palette = Chunk("PLTE", std::string("\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0\xb0\xc0", 12));
@@ -201,13 +201,15 @@ TEST(PngReader, PalettesExpandAndOnlyTheirTransparencyIsUsed)
                                   Idat(indices, 3) + Iend(),
          22, argbRows},
         {"palette", kSignature + Ihdr(9, 1, 2, 3) + palette + Idat(indices, 3) + Iend(), 20, rgbRows},
-        // tRNS of gray and RGB images gives no alpha.
+        // The tRNS chunk of a gray or RGB image names its transparent
+        // colour: it reads with alpha, that colour transparent. (It used to
+        // be dropped, the colour shown opaque.)
         {"gray with tRNS", kSignature + Ihdr(3, 1, 8, 0) + Chunk("tRNS", std::string("\x00\x05", 2)) +
                                Idat("\x05\x06\x07", 3) + Iend(),
-         10, "\x05\x06\x07"},
-        {"RGB with tRNS", kSignature + Ihdr(1, 1, 8, 2) + Chunk("tRNS", std::string("\x00\x01\x00\x02\x00\x03", 6)) +
-                              Idat("\x01\x02\x03", 3) + Iend(),
-         20, "\x03\x02\x01"},
+         kPixelFormatGrayAlpha8, std::string("\x05\x00\x06\xff\x07\xff", 6)},
+        {"RGB with tRNS", kSignature + Ihdr(2, 1, 8, 2) + Chunk("tRNS", std::string("\x00\x01\x00\x02\x00\x03", 6)) +
+                              Idat("\x01\x02\x03\x01\x02\x04", 6) + Iend(),
+         kPixelFormatArgb32, std::string("\x03\x02\x01\x00\x04\x02\x01\xff", 8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +217,63 @@ TEST(PngReader, PalettesExpandAndOnlyTheirTransparencyIsUsed)
         ASSERT_TRUE(read.allRows) << read.message;
         EXPECT_EQ(read.format, c.format);
         EXPECT_EQ(read.rows, c.rows);
+    }
+}
+
+// Gray and RGB files with a transparent colour, as ImageMagick writes them
+// and as it reads them: every pixel of that colour transparent, the others
+// opaque, at every depth.
+TEST(PngReader, TransparentColoursMatchImageMagick)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    struct Case {
+        const char* name;
+        std::string command;  // ImageMagick's; empty for `bytes`
+        std::string bytes;
+        int colourType;
+        int format;
+    };
+    const std::string points = " -fill gray20 -draw 'point 1,1' -draw 'point 3,2' -transparent gray20 ";
+    const std::string colours = " -fill red -draw 'point 2,1' -draw 'point 0,3' -transparent red ";
+    // Two bits: levels 0, 1, 2, 3, 0 and 3, 3, 1, 2, 2; level 1 transparent.
+    const std::string twoBits = kSignature + Ihdr(5, 2, 2, 0) + Chunk("tRNS", std::string("\x00\x01", 2)) +
+                                Idat(std::string("\x1b\x00\xf6\x80", 4), 2) + Iend();
+    const Case cases[] = {
+        {"gray, 8 bits", "-size 5x4 xc:gray50" + points + "-define png:color-type=0 -define png:bit-depth=8 PNG:", "",
+         0, kPixelFormatGrayAlpha8},
+        {"gray, 16 bits", "-size 5x4 xc:gray50" + points + "-define png:color-type=0 -define png:bit-depth=16 PNG:",
+         "", 0, kPixelFormatGrayAlpha16},
+        {"gray, 2 bits", "", twoBits, 0, kPixelFormatGrayAlpha8},
+        {"RGB, 8 bits", "-size 5x4 xc:'#336699'" + colours + "-define png:color-type=2 -define png:bit-depth=8 PNG:",
+         "", 2, kPixelFormatArgb32},
+        {"RGB, 16 bits", "-size 5x4 xc:'#336699'" + colours + "-define png:color-type=2 PNG48:", "", 2, kPixelFormatArgb64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File("key.png");
+        if (c.command.empty())
+            WriteBytes(path, c.bytes);
+        else
+            ASSERT_EQ(0, RunTool("/usr/bin/convert " + c.command + "'" + path + "'"));
+        const std::string bytes = ReadBytes(path);
+        const std::vector<PngChunk> chunks = ParseChunks(bytes);
+        const PngChunk* ihdr = FindChunk(chunks, "IHDR");
+        ASSERT_TRUE(ihdr && ihdr->data.size() == 13);
+        ASSERT_EQ(ihdr->data[9], c.colourType) << "the fixture is not what the case names";
+        ASSERT_NE(FindChunk(chunks, "tRNS"), nullptr);
+
+        const Decoded read = DecodePng(bytes);
+        ASSERT_TRUE(read.allRows) << read.message;
+        EXPECT_EQ(read.format, c.format);
+        std::vector<uint16_t> magick;
+        ASSERT_TRUE(MagickSamples(path, RawMapFor(c.format), magick));
+        const std::vector<uint16_t> ours = Samples(c.format, read.rows, read.width, read.height);
+        EXPECT_EQ(ours, magick);
+        int clear = 0;
+        for (size_t i = 3; i < ours.size(); i += 4)
+            clear += ours[i] == 0;
+        EXPECT_EQ(clear, 2);
     }
 }
 
@@ -425,14 +484,21 @@ TEST(PngReader, HugeDeclaredSizesFailWithoutHugeAllocations)
         const char* message;
     };
     const Case cases[] = {
-        // A million by a million at 8 bytes a pixel would be 8 TB.
-        {"interlaced", kSignature + Ihdr(1000000, 1000000, 16, 6, 1) + tinyData, false, "File truncated"},
-        {"plain, cut in its data", kSignature + Ihdr(1000000, 1000000, 16, 6, 0) + cutData, true, "File truncated"},
+        // 300000 by 300000 at 8 bytes a pixel would be 720 GB.
+        {"interlaced", kSignature + Ihdr(300000, 300000, 16, 6, 1) + tinyData, false, "File truncated"},
+        {"plain, cut in its data", kSignature + Ihdr(300000, 300000, 16, 6, 0) + cutData, true, "File truncated"},
         // The data ends before the image does: libpng's error, no message.
-        {"plain, with its end", kSignature + Ihdr(1000000, 1000000, 16, 6, 0) + tinyData + Iend(), true, ""},
-        {"beyond libpng's limit", kSignature + Ihdr(0x7fffffff, 1, 8, 0) + tinyData + Iend(), false, ""},
+        {"plain, with its end", kSignature + Ihdr(300000, 300000, 16, 6, 0) + tinyData + Iend(), true, ""},
+        // Beyond the largest dimension the program handles.
+        {"a million by a million", kSignature + Ihdr(1000000, 1000000, 16, 6, 0) + tinyData + Iend(), false,
+         "Image too large: 1000000 x 1000000 pixels (at most 300000 in either direction)"},
+        {"300001 by 1", kSignature + Ihdr(300001, 1, 8, 0) + tinyData + Iend(), false,
+         "Image too large: 300001 x 1 pixels (at most 300000 in either direction)"},
+        // libpng warns before it refuses: its warning is the last message.
+        {"beyond libpng's limit", kSignature + Ihdr(0x7fffffff, 1, 8, 0) + tinyData + Iend(), false,
+         "Image width exceeds user limit in IHDR"},
         {"beyond PNG's range", kSignature + Ihdr(0x80000000u, 0x80000000u, 8, 0) + tinyData + Iend(), false, ""},
-        {"zero height", kSignature + Ihdr(5, 0, 8, 0) + tinyData + Iend(), false, ""},
+        {"zero height", kSignature + Ihdr(5, 0, 8, 0) + tinyData + Iend(), false, "Image height is zero in IHDR"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,6 +507,29 @@ TEST(PngReader, HugeDeclaredSizesFailWithoutHugeAllocations)
         EXPECT_FALSE(read.allRows);
         EXPECT_EQ(read.message, c.message);
     }
+}
+
+// libpng's warnings (here the CRC of a text chunk, which it drops) are the
+// reader's codec warnings, not lines on standard error; reading only the
+// description says nothing.
+TEST(PngReader, LibraryWarningsAreCodecWarnings)
+{
+    const SmallRgb image;
+    std::string text = Chunk("tEXt", std::string("Comment\0hello", 13));
+    text[text.size() - 1] = static_cast<char>(text[text.size() - 1] ^ 0x5A);
+    const std::string file = image.File(text);
+    testing::internal::CaptureStderr();
+    const Decoded read = DecodePng(file);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(read.allRows) << read.message;
+    EXPECT_EQ(read.rows, image.Rows());
+    EXPECT_EQ(read.warnings, std::vector<std::string>{"tEXt: CRC error"});
+
+    PngWarnings().clear();
+    SetCodecWarningCallback(&CollectPngWarning);
+    EXPECT_TRUE(ReadHeaderOnly(PngCodec(), file, FormatDecoder::kModeHeader, nullptr));
+    SetCodecWarningCallback(nullptr);
+    EXPECT_TRUE(PngWarnings().empty());
 }
 
 TEST(PngReader, ABrokenIccpChunkIsIgnored)

@@ -252,7 +252,19 @@ struct Decoded {
     std::string iccName;
     std::string rows;       // the rows read, in the requested or the file's format
     std::string message;    // the last codec message
+    std::vector<std::string> warnings;  // codec warnings while decoding
 };
+
+inline std::vector<std::string>& PngWarnings()
+{
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+inline void CollectPngWarning(const char* text)
+{
+    PngWarnings().push_back(text ? text : "");
+}
 
 // Opens the bytes with the PNG reader and reads every row, in `format`
 // when given (else in the file's own format).
@@ -260,6 +272,8 @@ inline Decoded DecodePng(const std::string& bytes, int format = 0)
 {
     Decoded result;
     ClearLastCodecMessage();
+    PngWarnings().clear();
+    SetCodecWarningCallback(&CollectPngWarning);
     std::string copy = bytes;
     MemFile* file = MemFile::CreateOnBuffer(copy.empty() ? nullptr : &copy[0], copy.size());
     PngCodec codec;
@@ -290,7 +304,9 @@ inline Decoded DecodePng(const std::string& bytes, int format = 0)
     }
     DeleteDecoder(&decoder);
     file->Close();
+    SetCodecWarningCallback(nullptr);
     result.message = GetLastCodecMessage().c_str();
+    result.warnings = PngWarnings();
     return result;
 }
 

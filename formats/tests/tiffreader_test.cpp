@@ -6,6 +6,9 @@
 
 #include <lcms2.h>
 
+#include <tiffio.h>
+#include <zlib.h>
+
 #include <cstdarg>
 #include <memory>
 #include <string>
@@ -499,11 +502,206 @@ TEST_F(TiffReaderTest, MetadataAndOrientation)
         ASSERT_NE(info->GetMetadata(), nullptr);
         EXPECT_TRUE(info->GetMetadata()->HasIptc());
         EXPECT_TRUE(HasExif(*info, "Exif.Image.Make"));
-        // The RGBA reader has turned the pixels already.
-        EXPECT_EQ(HasExif(*info, "Exif.Image.Orientation"), !tiled) << options;
+        // Both paths deliver the rows as stored and keep the orientation
+        // for the document. (The RGBA reader's path used to drop it.)
+        EXPECT_TRUE(HasExif(*info, "Exif.Image.Orientation")) << options;
         const Exiv2::XmpData& xmp = info->GetMetadata()->GetData()->xmp;
-        EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end(), !tiled) << options;
+        EXPECT_NE(xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")), xmp.end()) << options;
+        EXPECT_EQ(tiled, DecodeTiff(path).readWhole);
     }
+}
+
+namespace {
+
+// R, G, B rows as a viewer shows them: turned by the Exif orientation
+// (2 mirrored, 3 half a turn, 4 flipped, 5 transposed, 6 a quarter turn
+// clockwise, 7 transversed, 8 a quarter turn anticlockwise).
+std::string Oriented(const std::string& rgb, int width, int height, int orientation)
+{
+    const bool swap = orientation >= 5;
+    const int w = swap ? height : width, h = swap ? width : height;
+    std::string out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = width - 1 - x; break;
+            case 3: sx = width - 1 - x; sy = height - 1 - y; break;
+            case 4: sy = height - 1 - y; break;
+            case 5: sx = y; sy = x; break;
+            case 6: sx = y; sy = height - 1 - x; break;
+            case 7: sx = width - 1 - y; sy = height - 1 - x; break;
+            case 8: sx = width - 1 - y; sy = x; break;
+            default: break;
+            }
+            out += rgb.substr((static_cast<size_t>(sy) * width + sx) * 3, 3);
+        }
+    return out;
+}
+
+} // namespace
+
+// Every orientation, on the scanline path and on the RGBA reader's (tiled
+// and plane-separated files): the rows as stored and the orientation kept,
+// so that the picture, once turned by it, is what ImageMagick's
+// -auto-orient shows. (The RGBA path used to mirror 5-8 where they are
+// turned, and to drop the tag.)
+TEST_F(TiffReaderTest, EveryOrientationEndsAsImageMagickShowsIt)
+{
+    for (const char* options : {"-compress None", "-define tiff:tile-geometry=16x16", "-interlace plane"}) {
+        SCOPED_TRACE(options);
+        // One file with an Orientation entry, whose value is then set in
+        // place for each case.
+        const std::string made = Magick("rgb.ppm", options, "made.tif");
+        ASSERT_EQ(0, RunTool("exiftool -q -overwrite_original -n -IFD0:Orientation=1 " + Quoted(made)));
+        const std::string bytes = ReadBytes(made);
+        const RawDirectory directory = FirstRawDirectory(bytes);
+        const RawEntry* entry = directory.Find(TIFFTAG_ORIENTATION);
+        ASSERT_NE(entry, nullptr);
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(orientation);
+            std::string oriented = bytes;
+            RawStore(oriented, entry->position + 8, static_cast<uint32_t>(orientation), 2, IsBigEndianTiff(bytes));
+            const std::string path = folder.File("oriented.tif");
+            WriteBytes(path, oriented);
+            const DecodedTiff decoded = DecodeTiff(path, PixelFormat(kPixelFormatBgr24));
+            ASSERT_TRUE(decoded.opened) << decoded.message;
+            EXPECT_EQ(decoded.readWhole, options[1] != 'c');
+            EXPECT_EQ(decoded.orientation, orientation);
+            ASSERT_EQ(decoded.width, kWidth);
+            const std::string shown = MagickPixels(path, "rgb", 8, "-auto-orient");
+            ASSERT_EQ(shown.size(), decoded.pixels.size());
+            EXPECT_TRUE(Oriented(decoded.pixels, kWidth, kHeight, orientation) == shown);
+        }
+    }
+}
+
+// A tiled or plane-separated file cut short is refused, as a striped one is
+// (libtiff's RGBA reader, which reads those, stops at the first damaged
+// tile or strip). It used to open, most of its pixels wrong.
+TEST_F(TiffReaderTest, CutTiledAndPlanarFilesAreRefusedLikeStripedOnes)
+{
+    HandBuiltTiff layout;
+    layout.width = 64;
+    layout.height = 48;
+    for (uint32_t y = 0; y < layout.height; ++y)
+        for (uint32_t x = 0; x < layout.width; ++x) {
+            layout.pixels += static_cast<char>(x * 4 + y);
+            layout.pixels += static_cast<char>((x * y * 13) & 0xFF);
+            layout.pixels += static_cast<char>(255 - y * 5);
+        }
+    struct Case {
+        const char* name;
+        uint32_t rowsPerStrip, tileSize;
+        bool planes;
+    };
+    for (const Case& c : {Case{"strips", 8, 0, false}, Case{"tiles", 0, 16, false}, Case{"planes", 8, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        HandBuiltTiff tiff = layout;
+        tiff.rowsPerStrip = c.rowsPerStrip;
+        tiff.tileSize = c.tileSize;
+        tiff.planes = c.planes;
+        const std::string bytes = tiff.Build();
+        const std::string whole = folder.File("whole.tif");
+        WriteBytes(whole, bytes);
+        const DecodedTiff full = DecodeTiff(whole, PixelFormat(kPixelFormatBgr24));
+        ASSERT_TRUE(full.opened) << full.message;
+        ASSERT_TRUE(full.rowsRead);
+        EXPECT_TRUE(full.pixels == MagickPixels(whole, "rgb", 8));
+
+        const std::string cut = folder.File("cut.tif");
+        WriteBytes(cut, bytes.substr(0, bytes.size() * 6 / 10));
+        const DecodedTiff damaged = DecodeTiff(cut, PixelFormat(kPixelFormatBgr24));
+        EXPECT_FALSE(damaged.opened && damaged.rowsRead);
+        // The reason: libtiff's read error, or that the file ends early.
+        EXPECT_FALSE(damaged.message.empty());
+    }
+}
+
+// A small file can declare a huge image whose strips or tiles all point at
+// the same few bytes: by the most its compression can expand (here
+// Deflate, about 1032 to 1) the file cannot hold the image, which is
+// refused before anything is decoded or allocated (the RGBA path would
+// take 3.6 GB for this one). So is a plain file shorter than its data.
+TEST_F(TiffReaderTest, ImagesTheFileCannotHoldAreRefusedBeforeDecoding)
+{
+    HandBuiltTiff shared;
+    shared.width = 30000;
+    shared.height = 30000;
+    shared.tileSize = 512;
+    shared.shareFirst = true;
+    const std::string path = folder.File("shared.tif");
+    WriteBytes(path, shared.Build());
+    ASSERT_LT(ReadBytes(path).size(), 200000u);
+    const DecodedTiff huge = DecodeTiff(path);
+    EXPECT_FALSE(huge.opened);
+    EXPECT_EQ(huge.message, "Damaged file: its data cannot hold an image of 30000 x 30000 pixels");
+
+    // Uncompressed strips: the exact bytes.
+    TiffFixture fixture;
+    fixture.width = 4;
+    fixture.height = 3;
+    fixture.data = std::string(12, '\x40');
+    const std::string plain = Fixture("plain.tif", fixture);
+    ASSERT_TRUE(DecodeTiff(plain).opened);
+    std::string bytes = ReadBytes(plain);
+    const RawDirectory directory = FirstRawDirectory(bytes);
+    RawStore(bytes, directory.Find(TIFFTAG_IMAGELENGTH)->position + 8, 30000, 4, false);
+    WriteBytes(plain, bytes);
+    const DecodedTiff tall = DecodeTiff(plain);
+    EXPECT_FALSE(tall.opened);
+    EXPECT_EQ(tall.message, "Damaged file: its data cannot hold an image of 4 x 30000 pixels");
+}
+
+// A large image that its data can hold opens, however little that data is:
+// 30000 x 20000 of one gray in Deflate strips of 600 KB.
+TEST_F(TiffReaderTest, LargeImagesOfLittleDataOpen)
+{
+    const std::string path = folder.File("large.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint32_t width = 30000, height = 20000, rows = 64;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 9);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows);
+    // One strip compressed once, stored for every strip.
+    const std::string strip(static_cast<size_t>(width) * rows, '\x80');
+    uLongf length = compressBound(static_cast<uLong>(strip.size()));
+    std::string packed(length, '\0');
+    ASSERT_EQ(Z_OK, compress2(reinterpret_cast<Bytef*>(&packed[0]), &length,
+                              reinterpret_cast<const Bytef*>(strip.data()), static_cast<uLong>(strip.size()), 9));
+    packed.resize(length);
+    const uint32_t strips = (height + rows - 1) / rows;
+    for (uint32_t i = 0; i < strips; ++i) {
+        std::string piece = packed;
+        if (i + 1 == strips && height % rows) {
+            // The last strip holds fewer rows.
+            const std::string last(static_cast<size_t>(width) * (height % rows), '\x80');
+            uLongf lastLength = compressBound(static_cast<uLong>(last.size()));
+            piece.assign(lastLength, '\0');
+            compress2(reinterpret_cast<Bytef*>(&piece[0]), &lastLength, reinterpret_cast<const Bytef*>(last.data()),
+                      static_cast<uLong>(last.size()), 9);
+            piece.resize(lastLength);
+        }
+        ASSERT_GE(TIFFWriteRawStrip(tiff, i, &piece[0], static_cast<tmsize_t>(piece.size())), 0);
+    }
+    TIFFClose(tiff);
+
+    auto* file = new wxQelFile(path.c_str(), QelFile::kModeRead);
+    TifCodec codec;
+    FormatDecoder* decoder = codec.CreateDecoderFor(file);
+    ASSERT_TRUE(decoder->Open()) << GetLastCodecMessage().c_str();
+    EXPECT_EQ(decoder->GetImageInfo()->GetWidth(), 30000);
+    ScanLine line(*decoder->GetImageInfo());
+    ASSERT_TRUE(decoder->ReadNextLine(line));
+    EXPECT_EQ(line.GetDataConst()[29999], 0x80);
+    DeleteDecoder(&decoder);
+    file->Close();
 }
 
 TEST_F(TiffReaderTest, IccProfileIsKeptWhenItFitsTheRows)

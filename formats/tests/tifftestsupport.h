@@ -5,14 +5,18 @@
 #pragma once
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "formats/codecmessages.h"
 #include "formats/formatdecoder.h"
 #include "formats/imageinfo.h"
+#include "formats/metadata/knmetadata.h"
 #include "formats/scanline.h"
 #include "formats/tifcodec.h"
 #include "formats/tiffreader.h"
@@ -182,6 +186,8 @@ struct DecodedTiff {
     double horizontalDpi = 0;
     double verticalDpi = 0;
     int alphaCode = 0;
+    int orientation = 0;  // of the metadata; 0 without one
+    std::string message;  // the last codec message
     std::string pixels;
 };
 
@@ -191,7 +197,9 @@ inline DecodedTiff DecodeTiff(const std::string& path, const PixelFormat& target
     auto* file = new wxQelFile(path.c_str(), QelFile::kModeRead);
     TifCodec codec;
     FormatDecoder* decoder = codec.CreateDecoderFor(file);
+    ClearLastCodecMessage();
     result.opened = decoder && decoder->Open();
+    result.message = GetLastCodecMessage().c_str();
     if (result.opened) {
         const ImageInfo& info = *decoder->GetImageInfo();
         result.fileFormat = info.GetPixelFormat();
@@ -201,6 +209,9 @@ inline DecodedTiff DecodeTiff(const std::string& path, const PixelFormat& target
         result.horizontalDpi = info.GetHorizontalDpi();
         result.verticalDpi = info.GetVerticalDpi();
         result.alphaCode = info.GetAlphaCode();
+        int16_t orientation = 0;
+        if (info.GetMetadata() && info.GetMetadata()->GetExifShort(TIFFTAG_ORIENTATION, orientation))
+            result.orientation = orientation;
         const PixelFormat format = target.IsIndex(0) ? info.GetPixelFormat() : target;
         ScanLine line(info.GetWidth(), format, nullptr, info.GetPalette());
         result.rowsRead = true;
@@ -209,8 +220,163 @@ inline DecodedTiff DecodeTiff(const std::string& path, const PixelFormat& target
             result.pixels.append(reinterpret_cast<const char*>(line.GetDataConst()),
                                  static_cast<size_t>(line.GetByteSize()));
         }
+        result.message = GetLastCodecMessage().c_str();
     }
     DeleteDecoder(&decoder);
     file->Close();
     return result;
 }
+
+// A little-endian TIFF put together by hand, its directory and arrays at
+// the front and the Deflate-compressed strips or tiles after them, so that
+// a copy cut anywhere in the data keeps its directory. `pixels` holds the
+// image's 8-bit samples interleaved, row after row.
+struct HandBuiltTiff {
+    uint32_t width = 1;
+    uint32_t height = 1;
+    uint16_t samples = 3;
+    uint16_t photometric = PHOTOMETRIC_RGB;
+    bool planes = false;       // separate planes, each in strips
+    uint32_t rowsPerStrip = 1;
+    uint32_t tileSize = 0;     // square tiles of this size instead of strips
+    bool shareFirst = false;   // every strip or tile points at the first one's data
+    std::string pixels;
+
+    std::string Build() const
+    {
+        // The chunks' uncompressed bytes.
+        std::vector<std::string> chunks;
+        // Samples that `pixels` does not give are 0.
+        auto sample = [&](uint32_t x, uint32_t y, uint32_t c) -> char {
+            const size_t at = (static_cast<size_t>(y) * width + x) * samples + c;
+            if (x >= width || y >= height || at >= pixels.size())
+                return 0;
+            return pixels[at];
+        };
+        // With shared data only the first chunk is made; the others count.
+        uint32_t count = 0;
+        if (tileSize > 0) {
+            for (uint32_t ty = 0; ty < height; ty += tileSize)
+                for (uint32_t tx = 0; tx < width; tx += tileSize) {
+                    if (count++ > 0 && shareFirst)
+                        continue;
+                    std::string chunk;
+                    for (uint32_t y = ty; y < ty + tileSize; ++y)
+                        for (uint32_t x = tx; x < tx + tileSize; ++x)
+                            for (uint32_t c = 0; c < samples; ++c)
+                                chunk += sample(x, y, c);
+                    chunks.push_back(chunk);
+                }
+        } else {
+            const uint32_t planeCount = planes ? samples : 1;
+            for (uint32_t plane = 0; plane < planeCount; ++plane)
+                for (uint32_t top = 0; top < height; top += rowsPerStrip) {
+                    if (count++ > 0 && shareFirst)
+                        continue;
+                    std::string chunk;
+                    for (uint32_t y = top; y < top + rowsPerStrip && y < height; ++y)
+                        for (uint32_t x = 0; x < width; ++x)
+                            for (uint32_t c = 0; c < samples; ++c)
+                                if (!planes || c == plane)
+                                    chunk += sample(x, y, c);
+                    chunks.push_back(chunk);
+                }
+        }
+        std::vector<std::string> packed;
+        for (const std::string& chunk : chunks) {
+            if (shareFirst && !packed.empty())
+                break;
+            uLongf length = compressBound(static_cast<uLong>(chunk.size()));
+            std::string out(length, '\0');
+            compress2(reinterpret_cast<Bytef*>(&out[0]), &length, reinterpret_cast<const Bytef*>(chunk.data()),
+                      static_cast<uLong>(chunk.size()), 9);
+            out.resize(length);
+            packed.push_back(out);
+        }
+
+        struct Entry {
+            uint16_t tag, type;
+            uint32_t count;
+            std::string data;  // the value bytes
+        };
+        auto shorts = [](std::vector<uint32_t> values) {
+            std::string d;
+            for (uint32_t v : values)
+                d += std::string{static_cast<char>(v), static_cast<char>(v >> 8)};
+            return d;
+        };
+        auto longs = [](std::vector<uint32_t> values) {
+            std::string d;
+            for (uint32_t v : values)
+                d += std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                                 static_cast<char>(v >> 24)};
+            return d;
+        };
+        std::vector<Entry> entries = {
+            {256, TIFF_LONG, 1, longs({width})},
+            {257, TIFF_LONG, 1, longs({height})},
+            {258, TIFF_SHORT, samples, shorts(std::vector<uint32_t>(samples, 8))},
+            {259, TIFF_SHORT, 1, shorts({COMPRESSION_ADOBE_DEFLATE})},
+            {262, TIFF_SHORT, 1, shorts({photometric})},
+            {277, TIFF_SHORT, 1, shorts({samples})},
+            {284, TIFF_SHORT, 1, shorts({planes ? 2u : 1u})},
+        };
+        const uint16_t offsetsTag = tileSize ? 324 : 273;
+        const uint16_t countsTag = tileSize ? 325 : 279;
+        if (tileSize) {
+            entries.push_back({322, TIFF_LONG, 1, longs({tileSize})});
+            entries.push_back({323, TIFF_LONG, 1, longs({tileSize})});
+        } else {
+            entries.push_back({278, TIFF_LONG, 1, longs({rowsPerStrip})});
+        }
+        // Placeholders of the right size; filled below.
+        entries.push_back({offsetsTag, TIFF_LONG, count, std::string(4 * count, '\0')});
+        entries.push_back({countsTag, TIFF_LONG, count, std::string(4 * count, '\0')});
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+
+        const uint32_t directoryBytes = 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+        uint32_t extra = 8 + directoryBytes;
+        std::vector<uint32_t> places(entries.size(), 0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].data.size() > 4) {
+                places[i] = extra;
+                extra += static_cast<uint32_t>(entries[i].data.size());
+            }
+        }
+        std::vector<uint32_t> offsets, counts;
+        uint32_t at = extra;
+        for (const std::string& p : packed) {
+            offsets.push_back(at);
+            counts.push_back(static_cast<uint32_t>(p.size()));
+            at += static_cast<uint32_t>(p.size());
+        }
+        while (offsets.size() < count) {
+            offsets.push_back(offsets[0]);
+            counts.push_back(counts[0]);
+        }
+        for (Entry& e : entries) {
+            if (e.tag == offsetsTag)
+                e.data = longs(offsets);
+            if (e.tag == countsTag)
+                e.data = longs(counts);
+        }
+
+        std::string file = "II" + shorts({42}) + longs({8});
+        file += shorts({static_cast<uint32_t>(entries.size())});
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            file += shorts({e.tag, e.type}) + longs({e.count});
+            if (e.data.size() > 4)
+                file += longs({places[i]});
+            else
+                file += e.data + std::string(4 - e.data.size(), '\0');
+        }
+        file += longs({0});
+        for (const Entry& e : entries)
+            if (e.data.size() > 4)
+                file += e.data;
+        for (const std::string& p : packed)
+            file += p;
+        return file;
+    }
+};

@@ -35,6 +35,53 @@ TEST(QelImageRows, RowSizeRuleForEveryDepth)
     }
 }
 
+// Rows shorter than their pixels would overlap and let the last row reach
+// past the block; a computed row wider than an int cannot be addressed.
+// Both are refused, leaving an empty image of the asked format.
+TEST(QelImageRows, RowsThatCannotHoldTheirPixelsAreRefused)
+{
+    uint8_t external[64] = {};
+    struct Case {
+        const char* why;
+        int width;
+        PixelFormat format;
+        int bytesPerRow;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"one byte short", 4, PixelFormat(kPixelFormatRgb32), 15, false},
+        {"exactly the pixels", 4, PixelFormat(kPixelFormatRgb32), 16, true},
+        {"bottom-up, one byte short", 4, PixelFormat(kPixelFormatRgb32), -15, false},
+        {"bottom-up, exactly the pixels", 4, PixelFormat(kPixelFormatRgb32), -16, true},
+        {"packed, one byte short", 9, PixelFormat(kPixelFormatGray1), 1, false},
+        {"packed, whole bytes", 9, PixelFormat(kPixelFormatGray1), 2, true},
+        {"computed row beyond an int", 0x20000000, PixelFormat(kPixelFormatRgb32), 0, false},
+        {"computed row just within an int", 0x1FFFFFFF, PixelFormat(kPixelFormatRgb32), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QelImage view;
+        EXPECT_EQ(view.Attach(external, c.width, 2, c.format, c.bytesPerRow), c.usable);
+        EXPECT_EQ(view.IsEmpty(), !c.usable);
+        if (!c.usable) {
+            EXPECT_EQ(view.GetPixels(), nullptr);
+            EXPECT_EQ(view.GetBytesPerRow(), 0);
+            EXPECT_EQ(view.GetWidth(), 0);
+            EXPECT_EQ(view.GetFormat(), c.format);
+        } else {
+            EXPECT_NE(view.GetBytesPerRow(), 0);
+        }
+        // Creating allocates; the usable shapes of a gigabyte are not tried.
+        if (!c.usable || static_cast<int64_t>(c.width) * 2 < 1000) {
+            QelImage created(8, 8, PixelFormat(kPixelFormatGray8));
+            EXPECT_EQ(created.Create(c.width, 2, c.format, c.bytesPerRow), c.usable);
+            EXPECT_EQ(created.IsEmpty(), !c.usable);
+            EXPECT_EQ(created.IsOwner(), c.usable);
+        }
+    }
+    EXPECT_EQ(QelImage::New(4, 2, PixelFormat(kPixelFormatRgb32), 12), nullptr);
+}
+
 TEST(QelImageCreate, OwnsItsBlockAndStartsBottomUpRowsAtTheEnd)
 {
     QelImage image(4, 3, PixelFormat(21));

@@ -222,6 +222,13 @@ TEST(Utf8, DecodeAndAppendTable)
         EXPECT_EQ(Utf8Decode(cursor), static_cast<int32_t>(codePoint)) << std::hex << codePoint;
         EXPECT_EQ(*cursor, 0);
     }
+    // Six bytes hold 31 bits: a code point of 32 bits has no UTF-8 form and
+    // is refused, the text left as it was.
+    for (uint32_t codePoint : {0x80000000u, 0xC0000000u, 0xFFFFFFFFu}) {
+        string s("ab");
+        EXPECT_EQ(s.AppendUtf8(codePoint), 0) << std::hex << codePoint;
+        EXPECT_STREQ(s.c_str(), "ab");
+    }
     EXPECT_TRUE(IsValidUtf8("gr\xC3\xBC\xC3\x9F"));
     EXPECT_FALSE(IsValidUtf8("gr\xC3"));
     EXPECT_FALSE(IsValidUtf8("\xBFx"));

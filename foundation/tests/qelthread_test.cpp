@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "foundation/clock.h"
 #include "foundation/qelthread.h"
@@ -253,4 +258,36 @@ TEST(QelThread, PriorityKinds)
     ASSERT_EQ(thread.Start(9), QelThreadNoError);
     EXPECT_TRUE(thread.WaitForEnd());
     EXPECT_TRUE(ran.load());
+}
+
+namespace {
+
+int OwnNiceValue()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+
+} // namespace
+
+// Below the default priority a worker runs at a higher nice value than the
+// thread that started it, as the system sees it; the default and above
+// (which would need privileges) leave it as it was.
+TEST(QelThread, LowPriorityKindsRaiseTheWorkersNiceValue)
+{
+    const int starter = OwnNiceValue();
+    const int increments[] = {19, 15, 9, 0, 0, 0};
+    for (int kind = 0; kind < 6; ++kind) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(QelThread::NiceIncrementForPriority(QelThread::PriorityForKind(kind)), increments[kind]);
+        std::atomic<int> seen{-100};
+        FunctionThread worker([&](FunctionThread&) { seen = OwnNiceValue(); });
+        ASSERT_EQ(worker.Start(kind), QelThreadNoError);
+        ASSERT_TRUE(worker.WaitForEnd());
+        EXPECT_EQ(seen.load(), std::min(19, starter + increments[kind]));
+        if (kind == 0 && starter < 19) {
+            EXPECT_GT(seen.load(), starter);
+        }
+    }
+    // The starting thread keeps its own value.
+    EXPECT_EQ(OwnNiceValue(), starter);
 }

@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -121,6 +122,37 @@ TEST_F(RowConverterTest, EachConverterKeepsItsOwnProfile)
     EXPECT_EQ(Convert(bright, 20, 20, m_grey, true), brightGrey);
     EXPECT_TRUE(bright.SetSourceProfile(nullptr, 0));
     EXPECT_FALSE(bright.HasSourceProfile());
+}
+
+// Rows of equal table formats (without a colour-managed code) are copied
+// whatever the profile and fallback flags say: with a source profile they
+// used to go through the per-pixel path (alpha-gray came out 0, 16-bit
+// gray lost its low bytes) or, without the fallback, stay unconverted.
+TEST_F(RowConverterTest, EqualTableFormatsCopyWithAnyFlags)
+{
+    RowConverter converter;
+    const Bytes profile = PowerRgbProfile(1.0);
+    ASSERT_TRUE(converter.SetSourceProfile(profile.data(), profile.size()));
+    ASSERT_TRUE(converter.HasSourceProfile());
+    for (PixelFormatIndex index : {kPixelFormatGrayAlpha8, kPixelFormatGrayAlpha16, kPixelFormatGray16,
+                                   kPixelFormatRgb565, kPixelFormatArgb1555, kPixelFormatGray4}) {
+        const PixelFormat format(index);
+        ASSERT_TRUE(format.IsTableOnly());
+        SCOPED_TRACE(index);
+        Bytes row;
+        for (int i = 0; i < 4 * format.GetBytesPerPixel() + 2; ++i)
+            row.push_back(static_cast<uint8_t>(i * 37 + 11));
+        const int count = static_cast<int>(row.size() * 8 / format.GetBitsPerPixel());
+        const size_t bytes = (static_cast<size_t>(format.GetBitsPerPixel()) * count + 7) / 8;
+        for (bool fallback : {true, false})
+            for (bool useProfile : {true, false}) {
+                Bytes out(row.size(), 0xEE);
+                EXPECT_TRUE(converter.ConvertRow(row.data(), out.data(), format, format, true, count, fallback,
+                                                 useProfile));
+                EXPECT_TRUE(std::equal(row.begin(), row.begin() + static_cast<ptrdiff_t>(bytes), out.begin()))
+                    << fallback << useProfile;
+            }
+    }
 }
 
 TEST_F(RowConverterTest, PaletteRowsExpandThroughTheConverter)

@@ -200,11 +200,12 @@ TEST(StretchRectNearest, SamplesAtFixedPointSteps)
 }
 
 // A source rectangle that reaches outside the source samples outside it:
-// those destination pixels stay as they are (the byte-copy paths would
-// otherwise read before or after the source's block). (-1, -1, 4, 4) onto
-// 8 x 8: origin -65535 (x * 65536 + 0.5, truncated), step 32768, so
-// columns 0-1 and 6-7 sample pixels -1 and 2; 2-5 sample 0, 0, 1, 1.
-TEST(StretchRectNearest, ClipsToTheSource)
+// reads never fail, so those samples take the nearest edge pixel and every
+// destination pixel is drawn (the byte-copy paths must not read before or
+// after the source's block either). (-1, -1, 4, 4) onto 8 x 8: origin
+// -65535 (x * 65536 + 0.5, truncated), step 32768, so columns 0-1 and 6-7
+// sample pixels -1 and 2, clamped to 0 and 1; 2-5 sample 0, 0, 1, 1.
+TEST(StretchRectNearest, SamplesOutsideTheSourceTakeTheNearestEdgePixel)
 {
     struct Path {
         const char* name;
@@ -218,29 +219,51 @@ TEST(StretchRectNearest, ClipsToTheSource)
         {"interpolated", 21, 21, kSampleLinear}, {"interpolated 64", 27, 27, kSampleCubic},
         {"packed", 9, 9, 0},
     };
-    const int sample[8] = {-1, -1, 0, 0, 1, 1, -1, -1};
+    const int sample[8] = {0, 0, 0, 0, 1, 1, 1, 1};
     for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
+        const bool interpolated = (p.flags & kSampleInterpolate) != 0;
         TightImage source(2, 2, p.in);
+        TightImage reference(2, 2, p.out);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 2; ++x)
-                source->SetPixelArgb(x, y, 0xFF000000u | 0x303030u * static_cast<uint32_t>(1 + x + 2 * y));
+            for (int x = 0; x < 2; ++x) {
+                const uint32_t colour = 0xFF000000u | 0x303030u * static_cast<uint32_t>(1 + x + 2 * y);
+                source->SetPixelArgb(x, y, colour);
+                reference->SetPixelArgb(x, y, colour);
+            }
         TightImage destination(8, 8, p.out);
         const uint64_t background = destination->GetPixelValue64(0, 0);
         source->StretchRectNearest(DoubleRect(-1, -1, 4, 4), *destination, 0, 0, 8, 8, p.flags);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
-                const bool drawn = sample[x] >= 0 && sample[y] >= 0;
-                EXPECT_EQ(destination->GetPixelValue64(x, y) != background, drawn) << x << ", " << y;
+                if (interpolated)
+                    EXPECT_NE(destination->GetPixelValue64(x, y), background) << x << ", " << y;
+                else
+                    EXPECT_EQ(destination->GetPixelValue64(x, y), reference->GetPixelValue64(sample[x], sample[y]))
+                        << x << ", " << y;
             }
         // Samples just past the last pixel: (0.5, 0, 2, 1) onto 4 x 1 samples
-        // 0.5, 1, 1.5 and 2; the last one lies outside.
+        // 0.5, 1, 1.5 and 2; the last one takes pixel 1.
         TightImage row(4, 1, p.out);
         const uint64_t empty = row->GetPixelValue64(3, 0);
         source->StretchRectNearest(DoubleRect(0.5, 0, 2, 1), *row, 0, 0, 4, 1, p.flags);
-        EXPECT_EQ(row->GetPixelValue64(3, 0), empty);
-        EXPECT_NE(row->GetPixelValue64(2, 0), empty);
+        EXPECT_NE(row->GetPixelValue64(3, 0), empty);
+        if (!interpolated) {
+            EXPECT_EQ(row->GetPixelValue64(3, 0), reference->GetPixelValue64(1, 0));
+        }
     }
+
+    // Through StretchRect: enlarging a rectangle that starts left of the
+    // image leaves no pixel of the destination as it was.
+    TightImage small(2, 1, PixelFormat(kPixelFormatRgb32));
+    small->SetPixelValue(0, 0, 0xFF102030);
+    small->SetPixelValue(1, 0, 0xFF405060);
+    TightImage wide(6, 2, PixelFormat(kPixelFormatRgb32), 0xEE);
+    small->StretchRect(DoubleRect(-1, 0, 3, 1), *wide, 0, 0, 6, 2, 0);
+    const uint32_t expected[6] = {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030, 0xFF405060, 0xFF405060};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(wide->GetPixelValue(x, y), expected[x]) << x << ", " << y;
 }
 
 TEST(StretchRectNearest, WrappingEdgesAndDestinationClipping)

@@ -1,5 +1,7 @@
 #include "tools/imgconv/imageconverter.h"
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "common/partfile.h"
@@ -19,6 +21,29 @@
 
 namespace {
 
+// The system's text for the error of a file operation that just failed.
+string SystemErrorText(int error)
+{
+    if (error == 0)
+        return "the file system refused it";
+    return std::strerror(error);
+}
+
+// "GIF" of "GIF - Graphics Interchange Format".
+string ShortFormatName(const FormatCodec& codec)
+{
+    const string description = codec.GetDescription();
+    const int dash = description.Find(" - ");
+    return dash > 0 ? description.Left(dash) : description;
+}
+
+class Conversion;
+
+// The conversion running on this thread, which takes the codecs' warnings.
+thread_local Conversion* t_activeConversion = nullptr;
+
+void CollectWarning(const char* text);
+
 // Owns everything one conversion opens, so that every way out releases it.
 class Conversion {
 public:
@@ -30,20 +55,37 @@ public:
 
     bool Run();
     const string& GetMessage() const { return m_message; }
+    const QelStringList& GetWarnings() const { return m_warnings; }
+
+    // A codec warning about the file being read or written at the time.
+    void AddWarning(const char* text)
+    {
+        const string line = "'" + m_warningFile + "': " + (text ? text : "");
+        if (m_warnings.Find(line) < 0)
+            m_warnings.Add(line);
+    }
 
 private:
     bool Fail(const string& text);
+    bool FailReading(const string& reason);
+    bool FailWriting(const string& reason);
+    // The codec's own last message, or the given text when it said nothing.
+    static string ReasonOf(const FormatBase* codec, const char* otherwise);
     bool OpenSource();
     bool OpenOutput();
     bool CopyRows();
     bool CopyRowsBottomUp();
     bool PlaceOutput();
     void Finish(bool succeeded);
+    void Reading() { m_warningFile = m_inputPath; }
+    void Writing() { m_warningFile = m_outputPath; }
 
     string m_inputPath;
     string m_outputPath;
     string m_partPath;
     string m_message;
+    QelStringList m_warnings;
+    string m_warningFile;
     FileSys* m_fileSys = nullptr;
     QelFile* m_input = nullptr;
     FormatDecoder* m_decoder = nullptr;
@@ -54,41 +96,64 @@ private:
     bool m_bFinished = false;
 };
 
+void CollectWarning(const char* text)
+{
+    if (t_activeConversion)
+        t_activeConversion->AddWarning(text);
+}
+
 bool Conversion::Fail(const string& text)
 {
     m_message = text;
-    string codecMessage = GetLastCodecMessage();
-    if (!codecMessage.IsEmpty()) {
-        m_message += "\n";
-        m_message += codecMessage;
-    }
     Finish(false);
     return false;
 }
 
+bool Conversion::FailReading(const string& reason)
+{
+    return Fail("cannot read '" + m_inputPath + "': " + reason);
+}
+
+bool Conversion::FailWriting(const string& reason)
+{
+    return Fail("cannot write '" + m_outputPath + "': " + reason);
+}
+
+string Conversion::ReasonOf(const FormatBase* codec, const char* otherwise)
+{
+    if (codec && !codec->GetLastMessage().IsEmpty())
+        return codec->GetLastMessage();
+    return otherwise;
+}
+
 bool Conversion::OpenSource()
 {
+    errno = 0;
     m_input = m_fileSys->OpenRead(m_inputPath);
     if (!m_input)
-        return Fail(FormatPositional("Could not open file '%s'.", m_inputPath));
+        return FailReading(SystemErrorText(errno));
     // Only the content decides the format, never the name.
+    Reading();
     m_decoder = OpenDecoderForFile(m_input);
     if (!m_decoder)
-        return Fail("Unrecognized file format");
+        return Fail("'" + m_inputPath + "' is not a supported image");
     if (!m_decoder->Open())
-        return Fail(FormatPositional("Could not open file '%s'.", m_inputPath));
+        return FailReading(ReasonOf(m_decoder, "its image data cannot be read"));
     return true;
 }
 
 bool Conversion::OpenOutput()
 {
     const string extension = OutputExtension(m_outputPath);
+    if (extension.IsEmpty())
+        return FailWriting("the name has no extension to choose an image format by");
     // The hidden in-memory codec is not a file format.
     FormatCodec* codec = FindCodecByExtension(extension);
-    if (codec && !codec->IsHidden())
-        m_encoder = codec->CreateEncoder();
+    if (!codec || codec->IsHidden())
+        return FailWriting("no image format has the extension '" + extension + "'");
+    m_encoder = codec->CreateEncoder();
     if (!m_encoder)
-        return Fail(FormatPositional("Unable to find a suitable codec for format '%s'", extension));
+        return FailWriting(ShortFormatName(*codec) + " can be read but not written");
 
     // As a save does: the output's size, format and resolution, with the
     // source's extras (alpha code, ICC profile, Photoshop resources,
@@ -102,13 +167,15 @@ bool Conversion::OpenOutput()
         info.GetPalette()->CopyEntriesFrom(*source.GetPalette());
     info.CopyExtras(source);
 
+    errno = 0;
     QelFile* part = m_part.Create(*m_fileSys, m_outputPath, FourCharCode("8BIM"), codec->GetTypeCode()).release();
     if (!part)
-        return Fail(FormatPositional("Unable to create the file '%s'.", m_partPath));
+        return FailWriting(SystemErrorText(errno));
     m_partPath = m_part.GetPath();
     // The writer owns the stream from here on, also when it fails.
+    Writing();
     if (!m_encoder->Open(part, info, 1.0, 1.0))
-        return Fail(FormatPositional("Could not write file '%s'.", m_partPath));
+        return FailWriting(ReasonOf(m_encoder, "the image cannot be written in this format"));
     return true;
 }
 
@@ -117,13 +184,15 @@ bool Conversion::CopyRows()
     const ImageInfo& target = *m_encoder->GetImageInfo();
     ScanLine line;
     if (!line.CreateFor(target))
-        return Fail("Out of memory");
+        return FailWriting("Out of memory");
     const int32_t height = target.GetHeight();
     for (int32_t y = 0; y < height; ++y) {
+        Reading();
         if (!m_decoder->ReadNextLine(line))
-            return Fail(FormatPositional("Could not read row %0i of '%1s'.", y, m_inputPath));
+            return FailReading(FormatPositional("row %0i: ", y) + ReasonOf(m_decoder, "its image data is damaged"));
+        Writing();
         if (!m_encoder->WriteLine(line))
-            return Fail(FormatPositional("Could not write row %0i of '%1s'.", y, m_partPath));
+            return FailWriting(FormatPositional("row %0i: ", y) + ReasonOf(m_encoder, "the row cannot be written"));
     }
     return true;
 }
@@ -138,39 +207,40 @@ bool Conversion::CopyRowsBottomUp()
     const int bits = target.GetBitsPerPixel();
     uint64_t bytes = 0;
     if (!CheckedImageBytes(width, height, bits, std::numeric_limits<uint64_t>::max(), bytes))
-        return Fail("Image is too large");
+        return FailWriting("Image is too large");
     auto* pixels = static_cast<uint8_t*>(QelAlloc(static_cast<size_t>(bytes)));
     if (!pixels)
-        return Fail("Out of memory");
+        return FailWriting("Out of memory");
     const uint64_t rowBytes = CheckedRowBytes(width, bits);
     const Palette* palette = target.GetPalette();
-    bool ok = true;
+    string failure;
     ScanLine line;
-    for (int32_t y = 0; y < height && ok; ++y) {
+    Reading();
+    for (int32_t y = 0; y < height && failure.IsEmpty(); ++y) {
         line.Create(width, target.GetPixelFormat(), pixels + rowBytes * static_cast<uint64_t>(y), palette);
-        if (!m_decoder->ReadNextLine(line)) {
-            ok = false;
-            m_message = FormatPositional("Could not read row %0i of '%1s'.", y, m_inputPath);
-        }
+        if (!m_decoder->ReadNextLine(line))
+            failure = "cannot read '" + m_inputPath + "': " + FormatPositional("row %0i: ", y) +
+                      ReasonOf(m_decoder, "its image data is damaged");
     }
-    for (int32_t n = 0; n < height && ok; ++n) {
+    Writing();
+    for (int32_t n = 0; n < height && failure.IsEmpty(); ++n) {
         const int32_t y = height - 1 - n;
         line.Create(width, target.GetPixelFormat(), pixels + rowBytes * static_cast<uint64_t>(y), palette);
-        if (!m_encoder->WriteLine(line)) {
-            ok = false;
-            m_message = FormatPositional("Could not write row %0i of '%1s'.", y, m_partPath);
-        }
+        if (!m_encoder->WriteLine(line))
+            failure = "cannot write '" + m_outputPath + "': " + FormatPositional("row %0i: ", y) +
+                      ReasonOf(m_encoder, "the row cannot be written");
     }
     line.Clear();
     QelFree(pixels);
-    return ok ? true : Fail(string(m_message));
+    return failure.IsEmpty() ? true : Fail(failure);
 }
 
 bool Conversion::PlaceOutput()
 {
     // One rename replaces an existing output: it is never removed first.
+    errno = 0;
     if (!m_part.MoveTo(*m_fileSys, m_outputPath))
-        return Fail(FormatPositional("Unable to rename '%0s' to '%1s'.", m_partPath, m_outputPath));
+        return FailWriting(SystemErrorText(errno));
     return true;
 }
 
@@ -184,10 +254,12 @@ bool Conversion::Run()
         return false;
     // Closing completes the file (and writes metadata where the format
     // does so after the image data).
+    Writing();
     const bool closed = m_encoder->Close();
+    const string closeReason = ReasonOf(m_encoder, "the file cannot be completed");
     DeleteEncoder(&m_encoder);
     if (!closed)
-        return Fail(FormatPositional("Could not write file '%s'.", m_partPath));
+        return FailWriting(closeReason);
     DeleteDecoder(&m_decoder);
     m_input->Close();
     m_input = nullptr;
@@ -218,11 +290,23 @@ void Conversion::Finish(bool succeeded)
 
 } // namespace
 
-bool ConvertImageFile(const char* inputPath, const char* outputPath, string& message)
+bool ConvertImageFile(const char* inputPath, const char* outputPath, string& message, QelStringList* warnings)
 {
     Conversion conversion(inputPath ? inputPath : "", outputPath ? outputPath : "");
-    bool ok = conversion.Run();
+    // The codecs' warnings come to this conversion while it runs.
+    Conversion* const outer = t_activeConversion;
+    const CodecWarningCallback previous = GetCodecWarningCallback();
+    t_activeConversion = &conversion;
+    SetCodecWarningCallback(&CollectWarning);
+    const bool ok = conversion.Run();
+    SetCodecWarningCallback(previous);
+    t_activeConversion = outer;
     message = conversion.GetMessage();
+    if (warnings) {
+        const QelStringList& collected = conversion.GetWarnings();
+        for (uint64_t i = 0; i < collected.Count(); ++i)
+            warnings->Add(collected[i]);
+    }
     return ok;
 }
 
@@ -241,4 +325,36 @@ string OutputExtension(const char* path)
             dot = c;
     }
     return dot ? string(dot + 1) : string();
+}
+
+namespace {
+
+void AppendFormats(string& text, bool writable)
+{
+    for (size_t i = 0; i < GetCodecCount(); ++i) {
+        const FormatCodec* codec = GetCodec(i);
+        if (!codec || codec->IsHidden() || !(writable ? codec->CanEncode() : codec->CanDecode()))
+            continue;
+        text += "  ";
+        text += codec->GetDescription();
+        text += " (";
+        const QelStringList extensions = codec->GetExtensions();
+        for (uint64_t e = 0; e < extensions.Count(); ++e) {
+            if (e > 0)
+                text += ", ";
+            text += extensions[e];
+        }
+        text += ")\n";
+    }
+}
+
+} // namespace
+
+string BuildFormatsText()
+{
+    string text = "Formats read:\n";
+    AppendFormats(text, false);
+    text += "\nFormats written:\n";
+    AppendFormats(text, true);
+    return text;
 }

@@ -10,9 +10,17 @@
 
 #include "foundation/qelstring.h"
 
-// False with the reason in `message` (the codec layer's last message on a
-// line of its own when it has one).
-bool ConvertImageFile(const char* inputPath, const char* outputPath, string& message);
+// False with the reason in `message`, one line that names the file and the
+// reason: "cannot read 'IN': ...", "cannot write 'OUT': ..." (the output's
+// name, never the part file's), or "'IN' is not a supported image". The
+// codecs' warnings while converting go to `warnings` when given, one line
+// each ("'FILE': text"), each once, in the order they came.
+bool ConvertImageFile(const char* inputPath, const char* outputPath, string& message,
+                      QelStringList* warnings = nullptr);
 
 // The text after the last dot of the path's last part, or "".
 string OutputExtension(const char* path);
+
+// The part of "imgconv --help" that lists the formats the registered codecs
+// read and those they write, each with its extensions.
+string BuildFormatsText();

@@ -1,8 +1,11 @@
-// imgconv IN OUT: converts an image file through the codec layer. The
-// input's format is found from its content, the output's from its
-// extension. Exits 0 on success, 1 on a failure (with the reason on
-// standard error), 2 on wrong arguments. Options after IN and OUT, and
-// --methods and --help, go to the resizing front (resizeoptions.h).
+// imgconv IN OUT [options]: converts an image file through the codec layer,
+// or with document options resizes it through the job that saves
+// documents. The input's format is found from its content, the output's
+// from its extension. Exits 0 on success, 1 on a failure (with the reason
+// on standard error), 2 on wrong arguments; --help lists the options and
+// formats. Every message starts with "imgconv:" and names the file it is
+// about. Options, --methods and --help go to the resizing front
+// (resizeoptions.h).
 #include <cstdio>
 
 #include <wx/init.h>
@@ -28,25 +31,24 @@ int main(int argc, char** argv)
 {
     if (WantsResizeFront(argc, argv))
         return RunResizeFront(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: imgconv IN OUT\n");
-        return 2;
-    }
     wxInitializer toolkit(argc, argv);
     if (!toolkit.IsOk()) {
         std::fprintf(stderr, "imgconv: cannot start the toolkit\n");
-        return 1;
+        return kExitFailed;
     }
 
     SetCodecRetryCallback(&DeclineRetry);
     RegisterAllCodecs();
     string message;
-    const bool converted = ConvertImageFile(argv[1], argv[2], message);
+    QelStringList warnings;
+    const bool converted = ConvertImageFile(argv[1], argv[2], message, &warnings);
     ShutdownCodecs();
+    // Texts hold file names: always printed as data.
+    for (uint64_t i = 0; i < warnings.Count(); ++i)
+        std::fprintf(stderr, "imgconv: warning: %s\n", warnings[i].c_str());
     if (!converted) {
-        // Texts hold file names: always printed as data.
         std::fprintf(stderr, "imgconv: %s\n", message.c_str());
-        return 1;
+        return kExitFailed;
     }
-    return 0;
+    return kExitDone;
 }

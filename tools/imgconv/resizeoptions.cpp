@@ -32,14 +32,16 @@
 
 namespace {
 
-constexpr const char kUsage[] = "usage: imgconv IN OUT [options]";
 // How often the waiting front pulls the job's progress.
 constexpr int kPollMilliseconds = 250;
 constexpr int64_t kMillisecondsPerSecond = 1000;
 constexpr int64_t kSecondsPerMinute = 60;
 constexpr int64_t kSecondsPerHour = 3600;
 
-volatile sig_atomic_t g_stopSignal = 0;
+// Set by a handler on whichever thread takes the signal, read by the
+// waiting thread: a lock-free atomic, safe in a handler and between threads.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the stop signal must be safe in a signal handler");
 
 void OnStopSignal(int signalNumber)
 {
@@ -209,17 +211,19 @@ std::vector<wxCmdLineEntryDesc> CommandEntries()
 
 int Usage(ImgconvOutput& output, const wxString& problem)
 {
-    std::fprintf(output.err, "imgconv: %s\n%s\n", problem.utf8_str().data(), kUsage);
+    std::fprintf(output.err, "imgconv: %s\n%s\n", problem.utf8_str().data(), kImgconvUsage);
     return kExitUsage;
 }
 
-void PrintHelp(ImgconvOutput& output)
+} // namespace
+
+std::string BuildImgconvHelp()
 {
-    FILE* out = output.out;
-    std::fprintf(out, "%s\n       imgconv --methods\n       imgconv --help\n\n", kUsage);
-    std::fprintf(out, "Converts the image IN into OUT; the content of IN decides its format, the extension of\n"
-                      "OUT the format written. With transform, size or method options the image is resized.\n\n");
-    std::fprintf(out, "Options:\n");
+    wxString text = wxString(kImgconvUsage) + "\n       imgconv --methods\n       imgconv --help\n\n";
+    text += "Converts the image IN into OUT; the content of IN decides its format, the extension of\n"
+            "OUT the format written. With transform, size or method options the image is resized.\n"
+            "Exits 0 on success, 1 when the conversion fails, 2 on wrong arguments.\n\n";
+    text += "Options:\n";
     for (const wxCmdLineEntryDesc& entry : CommandEntries()) {
         if (entry.kind != wxCMD_LINE_OPTION && entry.kind != wxCMD_LINE_SWITCH)
             continue;
@@ -230,22 +234,18 @@ void PrintHelp(ImgconvOutput& output)
             names += (names.empty() ? "--" : ", --") + wxString(entry.longName);
         if (entry.kind == wxCMD_LINE_OPTION)
             names += entry.type == wxCMD_LINE_VAL_NUMBER ? " N" : " VALUE";
-        std::fprintf(out, "  %-28s %s\n", names.utf8_str().data(), entry.description);
+        text += wxString::Format("  %-28s %s\n", names, entry.description);
     }
-    std::fprintf(out, "\nSizes take a unit: -w 200%% -h 200%%, -w 1600pixels, -printw 10cm -res 300dpi.\n");
-    // Each format with the extensions that name it.
-    std::fprintf(out, "Output formats:");
-    const char* separator = " ";
-    for (uint64_t i = 0; i < GetCodecCount(); ++i) {
-        const FormatCodec* codec = GetCodec(i);
-        if (!codec || codec->IsHidden() || !codec->CanEncode())
-            continue;
-        wxString extensions = wxString::FromUTF8(codec->GetExtensionList().c_str());
-        extensions.Replace(";", "/");
-        std::fprintf(out, "%s%s", separator, extensions.utf8_str().data());
-        separator = ", ";
-    }
-    std::fprintf(out, "\n");
+    text += "\nSizes take a unit: -w 200% -h 200%, -w 1600pixels, -printw 10cm -res 300dpi.\n\n";
+    text += wxString::FromUTF8(BuildFormatsText().c_str());
+    return std::string(text.utf8_str().data());
+}
+
+namespace {
+
+void PrintHelp(ImgconvOutput& output)
+{
+    std::fputs(BuildImgconvHelp().c_str(), output.out);
 }
 
 void PrintMethods(ImgconvOutput& output)
@@ -272,7 +272,11 @@ void PrintMethods(ImgconvOutput& output)
 int Convert(const wxString& input, const wxString& outputPath, ImgconvOutput& output)
 {
     string message;
-    if (!ConvertImageFile(input.utf8_str(), outputPath.utf8_str(), message)) {
+    QelStringList warnings;
+    const bool converted = ConvertImageFile(input.utf8_str(), outputPath.utf8_str(), message, &warnings);
+    for (uint64_t i = 0; i < warnings.Count(); ++i)
+        std::fprintf(output.err, "imgconv: warning: %s\n", warnings[i].c_str());
+    if (!converted) {
         std::fprintf(output.err, "imgconv: %s\n", message.c_str());
         return kExitFailed;
     }
@@ -406,6 +410,19 @@ int RunResizeFront(int argc, char** argv)
 int RunImgconvCommand(const std::vector<std::string>& arguments, ImgconvOutput& output)
 {
     const std::vector<wxCmdLineEntryDesc> entries = CommandEntries();
+    // An option word nobody knows is named as the user wrote it.
+    for (const std::string& argument : arguments) {
+        if (argument.compare(0, 2, "--") != 0 || argument.size() == 2)
+            continue;
+        const std::string name = argument.substr(2, argument.find('=') - 2);
+        bool known = false;
+        for (const wxCmdLineEntryDesc& entry : entries)
+            known = known || (entry.longName && name == entry.longName);
+        if (!known) {
+            std::fprintf(output.err, "imgconv: unknown option '%s'\n%s\n", argument.c_str(), kImgconvUsage);
+            return kExitUsage;
+        }
+    }
     WideArguments wide(arguments);
     wxCmdLineParser parser(wide.Count(), wide.Pointers());
     parser.SetDesc(entries.data());

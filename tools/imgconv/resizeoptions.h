@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+// The usage line, also printed for wrong arguments.
+constexpr const char* kImgconvUsage = "usage: imgconv IN OUT [options]";
+
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -51,6 +54,10 @@ int RunResizeFront(int argc, char** argv);
 // The command itself (arguments in UTF-8, without the program name), with
 // the codecs and methods registered by the caller.
 int RunImgconvCommand(const std::vector<std::string>& arguments, ImgconvOutput& output);
+
+// What "imgconv --help" prints: the usage, the options, and the formats the
+// registered codecs read and write, each with its extensions.
+std::string BuildImgconvHelp();
 
 // "42% done, about 0:01:05 left"; without an estimate (0) only the share.
 std::string FormatProgressLine(float progress, int64_t timeLeftMilliseconds);

@@ -10,8 +10,10 @@
 #include "formats/tests/codectesting.h"
 #include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
+#include "tools/imgconv/resizeoptions.h"
 #include "tools/imgconv/imageconverter.h"
 #include "tools/imgconv/registercodecs.h"
+#include "tools/imgconv/tests/realcodecstest.h"
 #include "tools/imgconv/tests/testcodec.h"
 
 namespace {
@@ -127,17 +129,23 @@ TEST_F(ImgconvTest, FailuresLeaveNoPartFileAndTheOldOutput)
     WriteBytes(garbage, "AMPTEST0 not really");
     // A name full of conversions must come out as it is.
     const std::string missing = m_folder.File("missing%s%n%d.ampt");
+    // Each message is one line naming the file the user gave and the
+    // reason: the system's text for files that cannot be opened or made,
+    // the codec's own message for the rest. (They used to be vaguer, and
+    // named the part file.)
     const Case cases[] = {
-        {"garbage", garbage, "out.ampt", "Unrecognized file format"},
-        {"missing input", missing, "out.ampt", "Could not open file '" + missing + "'."},
-        {"unknown extension", "", "out.xyz", "Unable to find a suitable codec for format 'xyz'"},
-        {"hidden codec", "", "out.qelimage", "Unable to find a suitable codec for format 'qelimage'"},
-        {"no extension", "", "out", "Unable to find a suitable codec for format ''"},
+        {"garbage", garbage, "out.ampt", "'" + garbage + "' is not a supported image"},
+        {"missing input", missing, "out.ampt", "cannot read '" + missing + "': No such file or directory"},
+        {"unknown extension", "", "out.xyz",
+         "cannot write '" + m_folder.File("out.xyz") + "': no image format has the extension 'xyz'"},
+        {"hidden codec", "", "out.qelimage",
+         "cannot write '" + m_folder.File("out.qelimage") + "': no image format has the extension 'qelimage'"},
+        {"no extension", "", "out",
+         "cannot write '" + m_folder.File("out") + "': the name has no extension to choose an image format by"},
         {"missing folder", "", "nowhere/out.ampt",
-         "Unable to create the file '" + m_folder.File("nowhere/out.ampt.part") + "'."},
-        // The codec's own message follows on a line of its own.
+         "cannot write '" + m_folder.File("nowhere/out.ampt") + "': No such file or directory"},
         {"failing row", "", "out.amptf",
-         "Could not write row 1 of '" + m_folder.File("out.amptf.part") + "'.\nSimulated row failure"},
+         "cannot write '" + m_folder.File("out.amptf") + "': row 1: Simulated row failure"},
     };
     RegisterCodec(&CreateQelImageCodec);
     for (const Case& c : cases) {
@@ -177,4 +185,66 @@ TEST(Imgconv, OutputExtension)
     EXPECT_STREQ(OutputExtension("/a/dir.d/name").c_str(), "");
     EXPECT_STREQ(OutputExtension("name.").c_str(), "");
     EXPECT_STREQ(OutputExtension("").c_str(), "");
+}
+
+namespace {
+
+class ImgconvRealFilesTest : public RealCodecsTest {};
+
+} // namespace
+
+// A format that is only read is named as such; a truncated JPEG converts,
+// with the warning that it is truncated, naming it, once.
+TEST_F(ImgconvRealFilesTest, ReadOnlyFormatsAndTruncatedFilesAreSaidSo)
+{
+    const std::string source = m_folder.File("photo.jpg");
+    ASSERT_EQ(0, RunTool("/usr/bin/convert -size 160x120 gradient:red-blue -swirl 200 -quality 92 " +
+                         Quoted(source)));
+    string message;
+    EXPECT_FALSE(ConvertImageFile(source.c_str(), m_folder.File("out.gif").c_str(), message));
+    EXPECT_STREQ(message.c_str(), ("cannot write '" + m_folder.File("out.gif") +
+                                   "': GIF can be read but not written").c_str());
+
+    const std::string whole = ReadBytes(source);
+    const std::string cut = m_folder.File("cut.jpg");
+    WriteBytes(cut, whole.substr(0, whole.size() / 2));
+    const std::string output = m_folder.File("cut.png");
+    QelStringList warnings;
+    ASSERT_TRUE(ConvertImageFile(cut.c_str(), output.c_str(), message, &warnings)) << message.c_str();
+    ASSERT_EQ(warnings.Count(), 1u);
+    EXPECT_STREQ(warnings[0].c_str(), ("'" + cut + "': File truncated").c_str());
+    EXPECT_EQ(MagickPixels(output, "rgb", 8).size(), 160u * 120 * 3);
+
+    // A whole file warns of nothing.
+    QelStringList none;
+    ASSERT_TRUE(ConvertImageFile(source.c_str(), output.c_str(), message, &none)) << message.c_str();
+    EXPECT_EQ(none.Count(), 0u);
+}
+
+// The help lists every format the registered codecs read, and among them
+// those they write, with their extensions, and the options.
+TEST_F(ImgconvRealFilesTest, HelpListsTheFormatsReadAndWritten)
+{
+    const std::string help = BuildImgconvHelp();
+    const size_t read = help.find("Formats read:\n");
+    const size_t written = help.find("Formats written:\n");
+    ASSERT_NE(read, std::string::npos);
+    ASSERT_NE(written, std::string::npos);
+    ASSERT_LT(read, written);
+    EXPECT_EQ(help.rfind("usage: imgconv IN OUT [options]\n", 0), 0u);
+    EXPECT_NE(help.find("--help"), std::string::npos);
+    const std::string reads = help.substr(read, written - read);
+    const std::string writes = help.substr(written);
+    for (const char* line : {"  GIF - Graphics Interchange Format (gif)\n", "  Raw (cr2,"})
+        EXPECT_NE(reads.find(line), std::string::npos) << line;
+    for (const char* line :
+         {"  TIFF - Tagged Image File Format (tif, tiff)\n", "  PNG - Portable Network Graphics (png, ping)\n",
+          "  JPEG - JFIF Compliant (jpg, jpeg, jpe, jfif, jif)\n", "  BMP - Windows Bitmap (bmp, dib)\n",
+          "  TGA - Truevision Targa (tga, targa, tpic, vda, icb, vst)\n"}) {
+        EXPECT_NE(reads.find(line), std::string::npos) << line;
+        EXPECT_NE(writes.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(writes.find("GIF"), std::string::npos);
+    EXPECT_EQ(writes.find("Raw"), std::string::npos);
+    EXPECT_EQ(help.find("QelImage"), std::string::npos);
 }

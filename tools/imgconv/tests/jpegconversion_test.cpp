@@ -109,3 +109,46 @@ TEST_F(JpegConversionTest, ProfileAndMetadataSurviveWithTheNewSizeAndResolution)
 }
 
 } // namespace
+
+// The main directory of a TIFF or DNG source describes how that file stored
+// its pixels (size, samples, compression, strips) and its sensor (CFA and
+// DNG tags). None of it is true of the file written: into JPEG and TIFF
+// output goes only the picture's own metadata. (A JPEG used to carry them,
+// which exiftool's validation warns of.)
+TEST_F(JpegConversionTest, TheSourcesStorageTagsStayBehind)
+{
+    const std::string source = m_folder.File("source.tif");
+    ASSERT_EQ(0, RunTool("/usr/bin/convert -size 24x16 gradient:red-blue -depth 8 " + Quoted(source)));
+    ASSERT_EQ(0, RunTool("exiftool -q -overwrite_original -IFD0:Make=TestCam -IFD0:Orientation#=6"
+                         " -IFD0:DNGVersion=1.4.0.0 -IFD0:UniqueCameraModel=TestCam -IFD0:CFARepeatPatternDim='2 2'"
+                         " -IFD0:CFAPattern2='0 1 1 2' -IFD0:ColorMatrix1='1 0 0 0 1 0 0 0 1' " +
+                         Quoted(source)));
+    const std::map<std::string, std::string> tags = ExifToolTags(source, "-G1 -n");
+    for (const char* tag : {"IFD0:ImageWidth", "IFD0:BitsPerSample", "IFD0:Compression", "IFD0:StripOffsets",
+                            "IFD0:DNGVersion", "IFD0:CFAPattern2"})
+        ASSERT_EQ(tags.count(tag), 1u) << "the fixture lacks " << tag;
+
+    for (const char* name : {"output.jpg", "output.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string output = m_folder.File(name);
+        string message;
+        ASSERT_TRUE(ConvertImageFile(source.c_str(), output.c_str(), message)) << message.c_str();
+        // Structure tags of the output's own are the writer's; the source's
+        // storage, sensor and DNG tags are gone, its picture tags stay.
+        const std::map<std::string, std::string> after = ExifToolTags(output, "-G1 -n");
+        for (const char* tag : {"IFD0:DNGVersion", "IFD0:UniqueCameraModel", "IFD0:CFARepeatPatternDim",
+                                "IFD0:CFAPattern2", "IFD0:ColorMatrix1"})
+            EXPECT_EQ(after.count(tag), 0u) << tag;
+        EXPECT_EQ(after.count("IFD0:Make"), 1u);
+        EXPECT_EQ(ExifTool(output, "IFD0:Orientation"), "6");
+        if (std::string(name) == "output.jpg") {
+            for (const char* tag : {"IFD0:ImageWidth", "IFD0:ImageHeight", "IFD0:BitsPerSample", "IFD0:Compression",
+                                    "IFD0:SamplesPerPixel", "IFD0:PlanarConfiguration", "IFD0:StripOffsets"})
+                EXPECT_EQ(after.count(tag), 0u) << tag;
+            const std::string validation = ToolOutput("exiftool -validate -warning -a " + Quoted(output));
+            EXPECT_EQ(validation.find("is not allowed in JPEG"), std::string::npos) << validation;
+        } else {
+            EXPECT_EQ(ExifTool(output, "IFD0:ImageWidth"), "24");
+        }
+    }
+}

@@ -181,7 +181,11 @@ TEST_F(ImgconvResize, ArgumentsThatCannotBeReadAreNamed)
         EXPECT_NE(text.find(c.named), std::string::npos) << text;
         EXPECT_FALSE(std::filesystem::exists(outputPath));
     }
+    // The captured streams above are closed: this one gets its own.
+    Capture errors;
+    output.err = errors.Get();
     EXPECT_EQ(RunImgconvCommand({input}, output), kExitUsage);
+    EXPECT_EQ(errors.Text().rfind("imgconv: ", 0), 0u);
 }
 
 TEST_F(ImgconvResize, AFailedResizeLeavesTheOldOutput)

@@ -3,6 +3,8 @@
 // the ones it reads in the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -135,3 +137,57 @@ TEST_F(TiffConversionTest, JpegToTiffKeepsProfileAndMetadata)
 }
 
 } // namespace
+
+// Straight alpha stays straight: a file of a format whose alpha is not
+// premultiplied (PNG, TGA, BMP) becomes a TIFF that says so (ExtraSamples
+// 2), and other programs read the same colours from it as from the source.
+// (It used to say associated alpha, and ImageMagick divided the colours by
+// the alpha again.) GIF transparency, all or nothing, stays unspecified.
+TEST_F(TiffConversionTest, StraightAlphaIsWrittenAsUnassociated)
+{
+    // Colours under alpha 154 (and other values) that premultiplying
+    // would change visibly.
+    const std::string picture =
+        "-size 20x12 gradient:'rgba(46,44,41,0.6)'-'rgba(200,120,30,0.9)' -depth 8";
+    const std::string holed =
+        "-size 20x12 xc:orange -alpha set \\( -size 6x4 xc:none \\) -geometry +2+2 -compose Copy -composite";
+    struct Case {
+        const char* name;
+        std::string arguments;  // ImageMagick's, up to the output's format prefix
+        std::string made;       // the source's name, with that prefix
+        int extraSamples;
+        bool allOrNothing;      // alpha only 0 or 255
+    };
+    const Case cases[] = {
+        {"PNG", picture, "PNG32:source.png", 2, false},
+        {"TGA", picture, "TGA:source.tga", 2, false},
+        {"BMP", picture + " -define bmp3:alpha=true", "BMP3:source.bmp", 2, false},
+        {"GIF", holed, "GIF:source.gif", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = c.made.substr(0, c.made.find(':') + 1);
+        const std::string source = m_folder.File(c.made.substr(prefix.size()));
+        ASSERT_EQ(0, RunTool(std::string(kConvert) + " " + c.arguments + " " + prefix + Quoted(source)));
+        const std::string output = m_folder.File(std::string("straight-") + c.name + ".tif");
+        ASSERT_TRUE(Convert(source, output)) << m_message;
+        EXPECT_EQ(ExifTool(output, "ExtraSamples"), std::to_string(c.extraSamples));
+
+        // As ImageMagick reads both (TGA sources start at the bottom).
+        const std::string before = MagickPixels(source, "rgba", 8, c.name == std::string("TGA") ? "-auto-orient" : "");
+        const std::string after = MagickPixels(output, "rgba", 8);
+        ASSERT_EQ(before.size(), after.size());
+        ASSERT_FALSE(before.empty());
+        int largest = 0;
+        for (size_t i = 0; i + 3 < before.size(); i += 4) {
+            const int alpha = static_cast<uint8_t>(before[i + 3]);
+            EXPECT_EQ(static_cast<uint8_t>(after[i + 3]), alpha) << "pixel " << i / 4;
+            if (c.allOrNothing && alpha == 0)
+                continue;
+            for (size_t k = 0; k < 3; ++k)
+                largest = std::max(largest, std::abs(static_cast<uint8_t>(before[i + k]) -
+                                                     static_cast<uint8_t>(after[i + k])));
+        }
+        EXPECT_LE(largest, 1);
+    }
+}

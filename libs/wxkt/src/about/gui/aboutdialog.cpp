@@ -15,9 +15,9 @@
 #include "libs/wxkt/src/app/gui/embeddedimage.h"
 #include "libs/wxkt/src/app/gui/knapp.h"
 #include "libs/wxkt/src/app/gui/openurl.h"
+#include "embedded/wxktimages.h"
 
 // The picture, built into the program from about.png.
-extern const unsigned char kAboutPicture[];
 
 namespace {
 
@@ -72,10 +72,10 @@ wxAboutDialog::wxAboutDialog(wxWindow* parent, const wxString& productName, cons
 
     EnsurePngHandler();
     EnsureMemoryFileSystem();
-    const wxImage picture = LoadEmbeddedImage(kAboutPicture, wxBITMAP_TYPE_PNG);
+    const wxImage picture = LoadEmbeddedImage(kEmbedded_about, wxBITMAP_TYPE_PNG);
     m_pictureSize = picture.IsOk() ? picture.GetSize() : wxSize(0, 0);
-    wxMemoryFSHandler::AddFileWithMimeType(kAboutPictureName, kAboutPicture + 4,
-                                           GetEmbeddedImageSize(kAboutPicture), "image/png");
+    wxMemoryFSHandler::AddFileWithMimeType(kAboutPictureName, kEmbedded_about + 4,
+                                           GetEmbeddedImageSize(kEmbedded_about), "image/png");
     m_pictureLent = true;
 
     m_htmlWindow = new MyHtmlWindow(this);
