@@ -58,7 +58,7 @@ i=0
 for name in astronaut coffee chelsea rocket motorcycle_left hubble_deep_field retina ihc motorcycle_right \
             astronaut coffee rocket; do
     file=$(ls "$DATA/$name".* | head -n 1)
-    convert "$file" -alpha off -resize 1000x1000^ -gravity center -extent 1000x1000 "$WORK/tile$i.png"
+    convert "$file" -strip -alpha off -resize 1000x1000^ -gravity center -extent 1000x1000 +repage "$WORK/tile$i.png"
     tiles="$tiles $WORK/tile$i.png"
     i=$((i + 1))
 done
@@ -67,7 +67,7 @@ set -- $tiles
 convert "$1" "$2" "$3" "$4" +append "$WORK/row0.png"
 convert "$5" "$6" "$7" "$8" +append "$WORK/row1.png"
 convert "$9" "${10}" "${11}" "${12}" +append "$WORK/row2.png"
-convert "$WORK/row0.png" "$WORK/row1.png" "$WORK/row2.png" -append -depth 8 "PNG24:$WORK/photo.png"
+convert "$WORK/row0.png" "$WORK/row1.png" "$WORK/row2.png" -append +repage -depth 8 "PNG24:$WORK/photo.png"
 PHOTO="$WORK/photo.png"
 
 # ImageMagick with limits that let a 16000 x 12000 result finish (Debian's
@@ -117,7 +117,7 @@ from PIL import Image
 Image.open(sys.argv[1]).resize((int(sys.argv[3]), int(sys.argv[4])), Image.LANCZOS).save(sys.argv[2], compress_level=6)
 " "$PHOTO" "$out" "$width" "$height" ;;
         esac
-        size=$(identify -format "%wx%h" "$out" 2>/dev/null || echo "none")
+        size=$(MAGICK_CONFIGURE_PATH="$WORK/magick" identify -format "%wx%h" "$out" 2>/dev/null || echo "none")
         if [ "$size" != "${width}x${height}" ]; then
             echo "peers.sh: $tool made $size instead of ${width}x${height}" >&2
             echo "failed -"
