@@ -14,13 +14,23 @@
 #include "formats/pngcodec.h"
 #include "foundation/tests/tempfolder.h"
 
+// Empties the codec registry when the tests are done.
+class PngCodecEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { ShutdownCodecs(); }
+};
+
 class SizeDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.IsValid());
-        if (!FindCodecByExtension("png"))
-            RegisterCodec(CreatePngCodec);
+        if (FindCodecByExtension("png"))
+            return;
+        static ::testing::Environment* const environment =
+            ::testing::AddGlobalTestEnvironment(new PngCodecEnvironment);
+        (void)environment;
+        RegisterCodec(CreatePngCodec);
     }
 
     // A grey PNG of the size, its resolution in pixels per inch.
