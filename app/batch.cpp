@@ -1,11 +1,18 @@
 #include "app/batch.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
 
 #include "app/app.h"
 #include "common/filterdoc.h"
+#include "foundation/filesys.h"
 #include "foundation/translate.h"
 
 namespace {
@@ -32,6 +39,36 @@ private:
 
 OneItemList g_oneItemList;
 
+// The window name the toolkit gives file dialogs.
+constexpr const char* kFileDialogName = "filedlg";
+
+FileDialogAnswer RunBatchSaveDialog(const FileDialogRequest& request)
+{
+    wxFileDialog dialog(request.parent, request.title, request.folder, request.defaultFile, request.wildcard,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
+                        kFileDialogName);
+    FileDialogAnswer answer;
+    if (dialog.ShowModal() != wxID_OK)
+        return answer;
+    answer.ok = true;
+    answer.path = dialog.GetPath();
+    answer.filterIndex = dialog.GetFilterIndex();
+    return answer;
+}
+
+FileDialogRunner g_batchDialogRunner = nullptr;
+
+// A document the batch owns: the manager that lists it closes it (its
+// views go with it), one that no manager lists is deleted here.
+void CloseBatchItem(FilterDoc* document)
+{
+    wxDocManager* manager = document->GetDocumentManager();
+    if (manager && manager->GetDocuments().Member(document))
+        manager->CloseDocument(document, true);
+    else
+        delete document;
+}
+
 } // namespace
 
 BatchDoc::BatchDoc()
@@ -39,7 +76,12 @@ BatchDoc::BatchDoc()
     SetFilename(TranslateText("Untitled"), false);
 }
 
-BatchDoc::~BatchDoc() = default;
+BatchDoc::~BatchDoc()
+{
+    for (uint64_t i = 0; i < m_items.Count(); ++i)
+        CloseBatchItem(m_items.Get(i));
+    m_items.RemoveAll();
+}
 
 void BatchDoc::SetCurrentDocument(FilterDoc* document, bool deletePrevious)
 {
@@ -80,8 +122,76 @@ void BatchDoc::Modify(bool modified)
 
 void BatchDoc::ReloadDocumentsOfFile(const wxString& fileName)
 {
+    for (uint64_t i = 0; i < m_items.Count(); ++i)
+        ReloadDocumentIfFile(m_items.Get(i), fileName);
     if (m_currentDocument)
         ReloadDocumentIfFile(m_currentDocument, fileName);
+}
+
+void BatchDoc::AddItem(FilterDoc* document)
+{
+    if (document)
+        m_items.Append(document);
+}
+
+void BatchDoc::SetFileSystem(std::unique_ptr<FileSys> fileSys)
+{
+    m_fileSys = std::move(fileSys);
+}
+
+FileSys& BatchDoc::GetFileSystem()
+{
+    if (!m_fileSys)
+        m_fileSys.reset(CreateFileSys());
+    return *m_fileSys;
+}
+
+bool BatchDoc::SaveAs()
+{
+    const wxFileName current(GetFilename());
+    FileDialogRequest request;
+    request.kind = kSaveFileDialog;
+    request.parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    request.title = TranslateText("Save Batch As");
+    request.folder = current.GetPath(wxPATH_GET_VOLUME);
+    request.defaultFile = current.GetName();
+    request.wildcard = GetBatchFileFilter();
+    const FileDialogRunner run = g_batchDialogRunner ? g_batchDialogRunner : &RunBatchSaveDialog;
+    const FileDialogAnswer answer = run(request);
+    if (!answer.ok)
+        return true;
+    wxFileName chosen(answer.path);
+    if (!chosen.IsOk())
+        return false;
+    if (!chosen.HasExt())
+        chosen.SetExt(kBatchFileExtension);
+    const wxString path = chosen.GetFullPath();
+    SetFilename(path, false);
+    Modify(true);
+    // Clears the modified flag and keeps the name when the file was written.
+    return OnSaveDocument(path);
+}
+
+bool BatchDoc::DoSaveDocument(const wxString& fileName)
+{
+    wxBusyCursor busy;
+    std::vector<wxString> commands;
+    commands.reserve(m_items.Count());
+    for (uint64_t i = 0; i < m_items.Count(); ++i)
+        commands.push_back(GetDocumentCommandLine(*m_items.Get(i)));
+    std::string content;
+    if (!FormatBatchFile(commands, m_settings, content)) {
+        wxLogError("%s", TranslateText("Saving batch failed."));
+        return false;
+    }
+    return WriteBatchFile(GetFileSystem(), fileName, content);
+}
+
+FileDialogRunner SetBatchFileDialogRunner(FileDialogRunner runner)
+{
+    const FileDialogRunner previous = g_batchDialogRunner;
+    g_batchDialogRunner = runner;
+    return previous;
 }
 
 void ReloadDocumentIfFile(FilterDoc* document, const wxString& fileName)

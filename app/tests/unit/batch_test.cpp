@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/batch.h"
 #include "common/filterdoc.h"
 
@@ -51,6 +53,22 @@ TEST(BatchSelection, CurrentDocumentIsTheSelectionInOneSharedList)
     batch.SetCurrentDocument(nullptr, true);
     EXPECT_EQ(deleted, 3);
     EXPECT_EQ(batch.GetSelectionCount(), 0);
+}
+
+TEST(BatchItems, TheBatchDeletesItsItemsButNotTheCurrentDocument)
+{
+    int deleted = 0;
+    auto current = std::make_unique<CountedDoc>(deleted);
+    {
+        BatchDoc batch;
+        batch.SetCurrentDocument(current.get(), false);
+        batch.AddItem(new CountedDoc(deleted));
+        batch.AddItem(new CountedDoc(deleted));
+        EXPECT_EQ(batch.GetItems().Count(), 2u);
+        // The items are not the selection.
+        EXPECT_EQ(batch.GetSelectionCount(), 1);
+    }
+    EXPECT_EQ(deleted, 2);
 }
 
 } // namespace
