@@ -64,7 +64,7 @@ void ChooseLanguage(Script& script, const char* optionsTitle, const char* langua
     EXPECT_EQ(notes.size(), 1u);
 }
 
-TEST(Language, GermanAtTheNextStartThenBackToEnglish)
+TEST(LanguageScenario, GermanAtTheNextStartThenBackToEnglish)
 {
     const ScenarioFolder folder;
     RunSetup setup;
