@@ -4,6 +4,7 @@
 
 #include <lcms2.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -156,31 +157,42 @@ std::string GrabScreen(const wxRect& rect, const std::string& name, std::string&
     std::error_code ignored;
     std::filesystem::create_directories(ScreenshotFolder(), ignored);
     const std::string path = ScreenshotFolder() + "/" + name + ".png";
-    std::filesystem::remove(path, ignored);
+    // Grabbed under a name of this process and renamed when whole and
+    // checked.
+    const std::string grabbed = ScreenshotFolder() + "/." + name + "-" + std::to_string(getpid()) + ".png";
     const std::string geometry = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
                                  std::to_string(rect.x) + "+" + std::to_string(rect.y);
     int status = 0;
     const std::string output =
-        Capture("import -window root -crop " + geometry + " +repage " + Quoted("png:" + path) + " 2>&1", &status);
-    if (status != 0 || !std::filesystem::exists(path)) {
+        Capture("import -window root -crop " + geometry + " +repage " + Quoted("png:" + grabbed) + " 2>&1", &status);
+    if (status != 0 || !std::filesystem::exists(grabbed)) {
+        std::filesystem::remove(grabbed, ignored);
         error = "import failed: " + output;
         return std::string();
     }
     // A blank grab (a window not painted yet, a black screen) has one
     // colour or a few close ones.
     std::istringstream facts(
-        Capture("identify -format '%k %[fx:standard_deviation]' " + Quoted(path) + " 2>/dev/null"));
+        Capture("identify -format '%k %[fx:standard_deviation]' " + Quoted(grabbed) + " 2>/dev/null"));
     long colours = 0;
     double deviation = 0;
     if (!(facts >> colours >> deviation)) {
-        error = "identify cannot read " + path;
+        error = "identify cannot read " + grabbed;
+        std::filesystem::remove(grabbed, ignored);
         return std::string();
     }
     constexpr long kFewestColours = 16;
     constexpr double kLeastDeviation = 0.02;
     if (colours < kFewestColours || deviation < kLeastDeviation) {
-        error = path + " is blank (" + std::to_string(colours) + " colours, deviation " + std::to_string(deviation) +
+        error = name + " is blank (" + std::to_string(colours) + " colours, deviation " + std::to_string(deviation) +
                 ")";
+        std::filesystem::rename(grabbed, ScreenshotFolder() + "/" + name + "-blank.png", ignored);
+        return std::string();
+    }
+    std::error_code renamed;
+    std::filesystem::rename(grabbed, path, renamed);
+    if (renamed) {
+        error = "cannot name " + path;
         return std::string();
     }
     return path;

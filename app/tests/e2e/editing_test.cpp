@@ -36,7 +36,7 @@ std::pair<int, int> ShownSize(Script& script)
 
 bool WaitForShownSize(Script& script, int width, int height, int slack, const std::string& what)
 {
-    return script.WaitUntil(
+    const bool shown = script.WaitUntil(
         [=] {
             FilterDoc* document = CurrentDocument();
             if (!document)
@@ -45,6 +45,12 @@ bool WaitForShownSize(Script& script, int width, int height, int slack, const st
             return std::abs(size.width - width) <= slack && std::abs(size.height - height) <= slack;
         },
         what);
+    if (!shown) {
+        const std::pair<int, int> size = ShownSize(script);
+        ADD_FAILURE() << "the picture shows " << size.first << " x " << size.second << ", not " << width << " x "
+                      << height;
+    }
+    return shown;
 }
 
 std::string EditItemLabel(Script& script, int id)
@@ -103,12 +109,24 @@ TEST(EditingScenario, RotateSelectCropThenUndoAndRedo)
                     wxPoint(picture.x + picture.width * 3 / 4, picture.y + picture.height * 3 / 4));
         ASSERT_TRUE(script.WaitUntil([] { return Script::Frame()->GetNavigator()->HasSelection(); },
                                      "the selection"));
+        // GTK may merge or drop the last movements of a quick drag on a busy
+        // display, and the selection ends where the last movement it saw
+        // was: what counts is that the crop takes the selection as shown.
+        const FloatRect selected = script.Gui([] {
+            // In pixels of the turned picture.
+            const ImageRect selection = Script::Frame()->GetNavigator()->GetSelection();
+            return static_cast<FloatRect>(selection);
+        });
+        EXPECT_GT(selected.width, 100 * 2 / 3);
+        EXPECT_LE(selected.width, 102);
+        EXPECT_GT(selected.height, 150 * 2 / 3);
+        EXPECT_LE(selected.height, 152);
         script.ParkPointer();
         script.Screenshot(Script::Frame, "selection");
 
         ASSERT_TRUE(script.ChooseMenu("Edit", kCmdCrop));
-        // Half of each side, give or take the pixels a hand misses by.
-        ASSERT_TRUE(WaitForShownSize(script, 100, 150, 3, "the crop"));
+        ASSERT_TRUE(WaitForShownSize(script, static_cast<int>(selected.width + 0.5f),
+                                     static_cast<int>(selected.height + 0.5f), 1, "the crop"));
         const std::pair<int, int> cropped = ShownSize(script);
         ASSERT_TRUE(WaitForPreview(script));
         script.Screenshot(Script::Frame, "cropped");
