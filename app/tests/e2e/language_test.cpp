@@ -51,17 +51,15 @@ const std::vector<std::string> kGermanTitles = {"Datei", "Bearbeiten", "Optionen
 void ChooseLanguage(Script& script, const char* optionsTitle, const char* languagesLabel, const char* language,
                     const char* expectedNote)
 {
-    std::vector<DialogSeen> notes;
-    script.AnswerMessageBoxes([&](const DialogSeen& box) {
-        notes.push_back(box);
-        return Agree(box);
-    });
+    script.AnswerMessageBoxes(Agree);
+    const size_t before = script.MessageBoxCount();
     ASSERT_TRUE(script.ChooseMenuPath(wxString::FromUTF8(optionsTitle),
                                       {wxString::FromUTF8(languagesLabel), wxString::FromUTF8(language)}));
-    ASSERT_TRUE(script.WaitUntil([&] { return !notes.empty(); }, "the note about the language"));
+    DialogSeen note;
+    ASSERT_TRUE(script.WaitForMessageBox(before, note, "the note about the language"));
     // The note comes in the chosen language.
-    EXPECT_NE(notes.front().message.find(expectedNote), std::string::npos) << notes.front().message;
-    EXPECT_EQ(notes.size(), 1u);
+    EXPECT_NE(note.message.find(expectedNote), std::string::npos) << note.message;
+    EXPECT_EQ(script.MessageBoxCount(), before + 1);
 }
 
 TEST(LanguageScenario, GermanAtTheNextStartThenBackToEnglish)

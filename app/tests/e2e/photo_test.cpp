@@ -71,15 +71,12 @@ TEST(PhotoScenario, FirstStartChecksForUpdatesThenSavesTwiceTheSizeAsPng)
     const int exitCode = RunProgram(setup, [&](Script& script) {
         // The first start asks whether to look for updates now: yes. The
         // server knows of no newer version.
-        std::vector<DialogSeen> notes;
-        script.AnswerMessageBoxes([&](const DialogSeen& box) {
-            notes.push_back(box);
-            return Agree(box);
-        });
+        script.AnswerMessageBoxes(Agree);
         ASSERT_NE(script.WaitForDialog<knAskUpdateDialog>("the update question of the first start"), nullptr);
         ASSERT_TRUE(script.ClickDialogButton(wxID_YES));
-        ASSERT_TRUE(script.WaitUntil([&] { return !notes.empty(); }, "the update check's answer"));
-        EXPECT_EQ(notes.front().message, "There are no updates.");
+        DialogSeen answer;
+        ASSERT_TRUE(script.WaitForMessageBox(0, answer, "the update check's answer"));
+        EXPECT_EQ(answer.message, "There are no updates.");
         OpenPhotograph(script);
         EXPECT_EQ(server.Requests().size(), 1u);
 

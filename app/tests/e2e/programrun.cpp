@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,7 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <typeinfo>
 
 #include <wx/choice.h>
 #include <wx/dialog.h>
@@ -27,7 +25,7 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
-#include <wx/tokenzr.h>
+#include <wx/arrstr.h>
 
 #include "app/app.h"
 #include "app/commandids.h"
@@ -221,9 +219,7 @@ public:
             return false;
         // The thread may outlive the application object: after the loop has
         // ended it only looks at files and its own records.
-        g_scriptThread = std::thread([setup = m_setup, body = m_body, shared = m_shared] {
-            RunScript(body, shared);
-        });
+        g_scriptThread = std::thread([body = m_body, shared = m_shared] { RunScript(body, shared); });
         return true;
     }
 
@@ -242,9 +238,18 @@ private:
     {
         Script script(shared);
         body(script);
+        if (script.HasEnded())
+            return;
+        // The script's answers may refer to what it no longer holds.
+        script.Gui(
+            [] {
+                g_messageAnswer = nullptr;
+                g_fileAnswer.reset();
+            },
+            "forgetting the script's answers");
         // A script that stopped early (a failed assertion) leaves the
         // program running: close it for the script.
-        if (!script.HasEnded()) {
+        {
             script.Gui(
                 [] {
                     if (wxDialog* dialog = Script::OpenDialog())
@@ -302,6 +307,8 @@ int RunProgram(const RunSetup& setup, const ScriptBody& body)
     const int exitCode = wxEntry(argc, argv.data());
     if (g_scriptThread.joinable())
         g_scriptThread.join();
+    g_messageAnswer = nullptr;
+    g_fileAnswer.reset();
     SetFileDialogRunner(previousRunner);
     hook.Unregister();
     std::filesystem::current_path(previousFolder);
@@ -768,6 +775,36 @@ bool Script::ClickDialogButton(int id)
 std::vector<DialogSeen> Script::DialogsSeen()
 {
     return Gui([] { return g_dialogsSeen; }, "the dialogs seen");
+}
+
+size_t Script::MessageBoxCount()
+{
+    return Gui(
+        [] {
+            size_t count = 0;
+            for (const DialogSeen& seen : g_dialogsSeen)
+                count += seen.messageBox ? 1 : 0;
+            return count;
+        },
+        "counting the message boxes");
+}
+
+bool Script::WaitForMessageBox(size_t count, DialogSeen& box, const std::string& what, int ms)
+{
+    return WaitUntil(
+        [&] {
+            size_t seen = 0;
+            for (const DialogSeen& dialog : g_dialogsSeen) {
+                if (!dialog.messageBox)
+                    continue;
+                if (seen++ == count) {
+                    box = dialog;
+                    return true;
+                }
+            }
+            return false;
+        },
+        what, ms);
 }
 
 wxDialog* Script::OpenDialog()

@@ -153,6 +153,10 @@ public:
     void AnswerMessageBoxes(std::function<int(const DialogSeen&)> answer);
     // Everything shown so far.
     std::vector<DialogSeen> DialogsSeen();
+    // How many message boxes came so far; waits for the one after the
+    // first `count` and gives it.
+    size_t MessageBoxCount();
+    bool WaitForMessageBox(size_t count, DialogSeen& box, const std::string& what, int ms = 20000);
     // The dialog being shown right now (the innermost), or null; use it
     // inside Gui only.
     static wxDialog* OpenDialog();

@@ -103,11 +103,7 @@ TEST(SavingScenario, AbortedLongSaveLeavesTheTargetUntouched)
         EXPECT_EQ(OutputSize(script), std::make_pair(24000u, 16000u));
         ASSERT_TRUE(WaitForPreview(script, 60000));
 
-        std::vector<DialogSeen> questions;
-        script.AnswerMessageBoxes([&](const DialogSeen& box) {
-            questions.push_back(box);
-            return Agree(box);
-        });
+        script.AnswerMessageBoxes(Agree);
         script.AnswerFileDialog(target, "png");
         ASSERT_TRUE(script.ChooseMenu(wxString::FromUTF8(FileMenuTitle(script).c_str()), wxID_SAVEAS));
         ASSERT_NE(script.WaitForDialog<SaveDialog>("the saving dialog"), nullptr);
@@ -122,11 +118,12 @@ TEST(SavingScenario, AbortedLongSaveLeavesTheTargetUntouched)
             "the save's progress", 60000));
         script.Screenshot([] { return static_cast<wxWindow*>(Script::OpenDialog()); }, "saving-dialog");
         ASSERT_TRUE(script.ClickDialogButton(wxID_OK));
-        ASSERT_TRUE(script.WaitUntil([&] { return !questions.empty(); }, "the question whether to abort"));
-        EXPECT_EQ(questions.front().message, "Are you sure you want to abort?");
+        DialogSeen question;
+        ASSERT_TRUE(script.WaitForMessageBox(0, question, "the question whether to abort"));
+        EXPECT_EQ(question.message, "Are you sure you want to abort?");
         // Yes: the job stops and the dialog closes.
         EXPECT_TRUE(script.WaitUntil([] { return Script::OpenDialog() == nullptr; }, "the dialog to close"));
-        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_EQ(script.MessageBoxCount(), 1u);
         EXPECT_TRUE(script.Quit());
     });
     EXPECT_EQ(exitCode, 0);
@@ -151,18 +148,15 @@ TEST(SavingScenario, JpegSeventyThousandPixelsWideIsRefused)
         SetWidth(script, "70000");
         EXPECT_EQ(OutputSize(script), std::make_pair(70000u, 35000u));
 
-        std::vector<DialogSeen> messages;
-        script.AnswerMessageBoxes([&](const DialogSeen& box) {
-            messages.push_back(box);
-            return Agree(box);
-        });
+        script.AnswerMessageBoxes(Agree);
         script.AnswerFileDialog(target, "jpg");
         ASSERT_TRUE(script.ChooseMenu(wxString::FromUTF8(FileMenuTitle(script).c_str()), wxID_SAVEAS));
-        ASSERT_TRUE(script.WaitUntil([&] { return !messages.empty(); }, "the refusal"));
-        EXPECT_EQ(messages.front().message,
+        DialogSeen refusal;
+        ASSERT_TRUE(script.WaitForMessageBox(0, refusal, "the refusal"));
+        EXPECT_EQ(refusal.message,
                   "The selected output format does not support large images.\n\n"
                   "For this resolution or file size we recommend using PNG or TIFF.");
-        EXPECT_TRUE(messages.front().style & wxICON_ERROR) << messages.front().style;
+        EXPECT_TRUE(refusal.style & wxICON_ERROR) << refusal.style;
         // No saving dialog was shown.
         for (const DialogSeen& seen : script.DialogsSeen())
             EXPECT_TRUE(seen.messageBox) << "a dialog came up: " << seen.title;
