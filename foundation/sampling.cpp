@@ -72,6 +72,29 @@ int TapCoordinate(int64_t value)
     return static_cast<int>(value < -limit ? -limit : (value > limit ? limit : value));
 }
 
+// Adds up the four channels of the pixels under the taps of both axes,
+// each times the product of its two weights divided by weightDivisor.
+// pixel(x, y) gives a pixel with its channels packed kChannelBits apart,
+// the first in the lowest bits.
+template <int kChannelBits, typename Pixel>
+void SumTaps(const Taps& tx, const Taps& ty, int64_t weightDivisor, int64_t sum[4], Pixel pixel)
+{
+    constexpr uint64_t kChannelMask = (uint64_t(1) << kChannelBits) - 1;
+    for (int i = 0; i < 4; ++i) {
+        if (ty.weight[i] == 0)
+            continue;
+        const int row = TapCoordinate(ty.first + i);
+        for (int j = 0; j < 4; ++j) {
+            if (tx.weight[j] == 0)
+                continue;
+            const int64_t w = static_cast<int64_t>(ty.weight[i]) * tx.weight[j] / weightDivisor;
+            const uint64_t value = pixel(TapCoordinate(tx.first + j), row);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += w * static_cast<int64_t>((value >> (kChannelBits * c)) & kChannelMask);
+        }
+    }
+}
+
 }  // namespace
 
 uint32_t QelImage::InterpolateArgb(int64_t x, int64_t y, unsigned flags) const
@@ -82,19 +105,7 @@ uint32_t QelImage::InterpolateArgb(int64_t x, int64_t y, unsigned flags) const
     const Taps tx = TapsAt(x, selector);
     const Taps ty = TapsAt(y, selector);
     int64_t sum[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        if (ty.weight[i] == 0)
-            continue;
-        const int row = TapCoordinate(ty.first + i);
-        for (int j = 0; j < 4; ++j) {
-            if (tx.weight[j] == 0)
-                continue;
-            const int64_t w = static_cast<int64_t>(ty.weight[i]) * tx.weight[j] / 1024;
-            const uint32_t argb = GetPixelArgb(TapCoordinate(tx.first + j), row, flags);
-            for (int c = 0; c < 4; ++c)
-                sum[c] += w * ((argb >> (8 * c)) & 0xFF);
-        }
-    }
+    SumTaps<8>(tx, ty, 1024, sum, [&](int x, int row) -> uint64_t { return GetPixelArgb(x, row, flags); });
     uint32_t result = 0;
     for (int c = 0; c < 4; ++c) {
         int64_t v = sum[c] / (int64_t(1) << 18);
@@ -120,19 +131,7 @@ uint64_t QelImage::InterpolatePixel(int64_t x, int64_t y, unsigned flags) const
     const Taps tx = TapsAt(x, selector);
     const Taps ty = TapsAt(y, selector);
     int64_t sum[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        if (ty.weight[i] == 0)
-            continue;
-        const int row = TapCoordinate(ty.first + i);
-        for (int j = 0; j < 4; ++j) {
-            if (tx.weight[j] == 0)
-                continue;
-            const int64_t w = static_cast<int64_t>(ty.weight[i]) * tx.weight[j];
-            const uint64_t value = GetPixelValue64(TapCoordinate(tx.first + j), row, flags);
-            for (int c = 0; c < 4; ++c)
-                sum[c] += w * static_cast<int64_t>((value >> (16 * c)) & 0xFFFF);
-        }
-    }
+    SumTaps<16>(tx, ty, 1, sum, [&](int x, int row) { return GetPixelValue64(x, row, flags); });
     // The fields are 16 bits wide whatever the channel depth: a larger
     // maximum would spill into the neighbouring field.
     const int64_t maximum = bitsPerChannel >= 16 ? 0xFFFF : (int64_t(1) << bitsPerChannel) - 1;
