@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+#include "common/filterregistry.h"
+#include "common/previewcache.h"
+#include "common/resamplers/kernelresampler.h"
 #include "foundation/translate.h"
 
 namespace {
@@ -141,15 +144,44 @@ double FilterLanczos::GetWeight(double x) const
     return t <= 3.0 ? Sinc(t) * Sinc(t / 3.0) : 0.0;
 }
 
-// The resampler itself is not part of this build yet: a run fails cleanly
-// and says so through its result and the job's failure.
+FilterGeneralInterpolation::~FilterGeneralInterpolation() = default;
+
 float FilterGeneralInterpolation::GetProgress()
 {
-    return 0.0f;
+    QelThreadLocker lock(m_progressLock, __LINE__, __FILE__);
+    return static_cast<float>(static_cast<double>(m_pixelsDone) / static_cast<double>(m_pixelsTotal));
 }
 
-bool FilterGeneralInterpolation::Process(ImageAccessor&, const FloatRect&, ImageAccessor&, const IntRect&,
-                                         ResizeJob& job, bool, uint32_t)
+void FilterGeneralInterpolation::SetProgress(uint64_t done, uint64_t total)
 {
-    return EngineUnavailable(job);
+    QelThreadLocker lock(m_progressLock, __LINE__, __FILE__);
+    m_pixelsDone = done;
+    m_pixelsTotal = total > 0 ? total : 1;
+}
+
+bool FilterGeneralInterpolation::Process(ImageAccessor& source, const FloatRect& sourceRect,
+                                         ImageAccessor& destination, const IntRect& destinationRect, ResizeJob& job,
+                                         bool preview, uint32_t previewKey)
+{
+    PreviewCache* cache = preview ? GetPreviewCache() : nullptr;
+    int restored = 0;
+    if (cache && destinationRect.width > 0 && destinationRect.height > 0)
+        restored = cache->Restore(destination, destinationRect, previewKey);
+
+    const uint64_t width = destinationRect.width > 0 ? static_cast<uint64_t>(destinationRect.width) : 0;
+    const uint64_t height = destinationRect.height > 0 ? static_cast<uint64_t>(destinationRect.height) : 0;
+    SetProgress(static_cast<uint64_t>(restored) * width, height * width);
+
+    KernelResampler run(*this, job);
+    const bool result = run.Run(source, sourceRect, destination, destinationRect, restored, this,
+                                [&](int64_t rows) { SetProgress(static_cast<uint64_t>(rows) * width, height * width); });
+
+    // The rows this run added, up to the last one written: an abort keeps
+    // them for the next preview with the same key.
+    if (cache && run.GetRowsDone() > restored)
+        cache->Store(destination,
+                     IntRect(destinationRect.x, destinationRect.y, destinationRect.width,
+                             static_cast<int>(run.GetRowsDone())),
+                     previewKey);
+    return result;
 }

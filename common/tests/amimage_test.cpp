@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "cache/memcache.h"
@@ -666,10 +669,15 @@ public:
     }
     int mismatches = 0;
     int rowsRead = 0;
+    // The reader starts once the painter paints, so that the two always
+    // overlap, however the threads are scheduled.
+    void Go() { m_go = true; }
 
 protected:
     void Run() override
     {
+        for (int wait = 0; !m_go && wait < kGateMilliseconds; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (int pass = 0; pass < 40 && !TestDestroy(); ++pass) {
             if (!m_image.Load(PixelFormat(kPixelFormatBgr48), false)) {
                 ++mismatches;
@@ -686,6 +694,8 @@ protected:
     }
 
 private:
+    static constexpr int kGateMilliseconds = 10000;
+    std::atomic<bool> m_go{false};
     DocumentImage& m_image;
     const std::vector<std::string>& m_rows;
 };
@@ -712,6 +722,7 @@ TEST_F(DocumentImageTest, PaintingWhileAJobReadsTheSameImageLeavesTheJobsRowsInt
     QelImage canvas(45, 150, PixelFormat(kPixelFormatBgr24));
     int draws = 0;
     while (reader.IsRunning() || !reader.HasEntered()) {
+        reader.Go();
         // The navigator asks whether the image is ready and paints it.
         EXPECT_TRUE(image->Load(PixelFormat(), true));
         EXPECT_TRUE(image->DrawScaled(FloatRect(0, 0, 90, 300), canvas, 0, 0, 45, 150, draws % 2 ? kSampleLinear : 0));

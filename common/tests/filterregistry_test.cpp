@@ -4,6 +4,7 @@
 // the methods whose engines are not built yet failing cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -288,8 +289,13 @@ TEST_F(Registry, PresetsAreFoundByDisplayNameOrStoredName)
 
 TEST_F(Registry, MethodsWithoutTheirEngineFailCleanly)
 {
+    // The methods whose engine is not built yet (the others have tests of
+    // their own).
+    const wxString placeholders[] = {"lattix"};
     for (int m = 0; m < GetFilterCount(); ++m) {
         std::unique_ptr<Filter> filter = CreateFilter(m);
+        if (std::find(std::begin(placeholders), std::end(placeholders), filter->GetKey()) == std::end(placeholders))
+            continue;
         MemoryAccessor source(4, 4, PixelFormat(25));
         MemoryAccessor destination(8, 8, PixelFormat(25));
         TestJob job;
