@@ -72,14 +72,17 @@ int TapCoordinate(int64_t value)
     return static_cast<int>(value < -limit ? -limit : (value > limit ? limit : value));
 }
 
-// Adds up the four channels of the pixels under the taps of both axes,
-// each times the product of its two weights divided by weightDivisor.
-// pixel(x, y) gives a pixel with its channels packed kChannelBits apart,
-// the first in the lowest bits.
+// Adds up the four channels of the pixels under the kernel's taps around
+// the 16.16 position (x, y), each times the product of its two weights
+// divided by weightDivisor. pixel(column, row) gives a pixel with its
+// channels packed kChannelBits apart, the first in the lowest bits.
 template <int kChannelBits, typename Pixel>
-void SumTaps(const Taps& tx, const Taps& ty, int64_t weightDivisor, int64_t sum[4], Pixel pixel)
+void SumTaps(int64_t x, int64_t y, unsigned flags, int64_t weightDivisor, int64_t sum[4], Pixel pixel)
 {
     constexpr uint64_t kChannelMask = (uint64_t(1) << kChannelBits) - 1;
+    const unsigned selector = KernelSelectorOf(flags);
+    const Taps tx = TapsAt(x, selector);
+    const Taps ty = TapsAt(y, selector);
     for (int i = 0; i < 4; ++i) {
         if (ty.weight[i] == 0)
             continue;
@@ -101,11 +104,9 @@ uint32_t QelImage::InterpolateArgb(int64_t x, int64_t y, unsigned flags) const
 {
     if (IsEmpty())
         return 0;
-    const unsigned selector = KernelSelectorOf(flags);
-    const Taps tx = TapsAt(x, selector);
-    const Taps ty = TapsAt(y, selector);
     int64_t sum[4] = {0, 0, 0, 0};
-    SumTaps<8>(tx, ty, 1024, sum, [&](int x, int row) -> uint64_t { return GetPixelArgb(x, row, flags); });
+    SumTaps<8>(x, y, flags, 1024, sum,
+               [&](int column, int row) -> uint64_t { return GetPixelArgb(column, row, flags); });
     uint32_t result = 0;
     for (int c = 0; c < 4; ++c) {
         int64_t v = sum[c] / (int64_t(1) << 18);
@@ -127,11 +128,8 @@ uint64_t QelImage::InterpolatePixel(int64_t x, int64_t y, unsigned flags) const
         return InterpolatePixel8(x, y, flags);
     if (IsEmpty())
         return 0;
-    const unsigned selector = KernelSelectorOf(flags);
-    const Taps tx = TapsAt(x, selector);
-    const Taps ty = TapsAt(y, selector);
     int64_t sum[4] = {0, 0, 0, 0};
-    SumTaps<16>(tx, ty, 1, sum, [&](int x, int row) { return GetPixelValue64(x, row, flags); });
+    SumTaps<16>(x, y, flags, 1, sum, [&](int column, int row) { return GetPixelValue64(column, row, flags); });
     // The fields are 16 bits wide whatever the channel depth: a larger
     // maximum would spill into the neighbouring field.
     const int64_t maximum = bitsPerChannel >= 16 ? 0xFFFF : (int64_t(1) << bitsPerChannel) - 1;
