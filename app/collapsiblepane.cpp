@@ -100,6 +100,9 @@ void amCollapsiblePane::AddHeaderControl(wxWindow* window)
     if (!window || !m_headerSizer)
         return;
     window->SetWindowVariant(wxWINDOW_VARIANT_MINI);
+    // The variant changes the window's best size.
+    window->InvalidateBestSize();
+    window->SetMinSize(wxSize(std::max(window->GetMinSize().x, window->GetBestSize().x), -1));
     m_headerSizer->Add(window, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kHeaderControlGap);
     InvalidateBestSize();
     Layout();

@@ -5,6 +5,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/collheaderctrl.h>
 #include <wx/gbsizer.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -20,6 +21,7 @@
 #include "common/standardsizes.h"
 #include "common/updateviewhint.h"
 #include "formats/imageinfo.h"
+#include "foundation/blitflags.h"
 #include "foundation/gui/unitctrl.h"
 #include "foundation/translate.h"
 #include "libs/guicontrols/editdimension.h"
@@ -63,8 +65,10 @@ wxButton* CreateSizesButton(wxWindow* parent, SizesButtonKind kind)
         "Selects pixel settings from a list of common pixel sizes",
         "Selects print settings from a list of common print sizes",
     };
-    auto* button = new wxButton(parent, wxID_ANY, "...", wxDefaultPosition, wxSize(kSizesButtonWidth, -1), 0,
+    auto* button = new wxButton(parent, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
                                 wxDefaultValidator, "button");
+    // 30 pixels wide, unless the theme needs more room around the label.
+    button->SetMinSize(wxSize(std::max(kSizesButtonWidth, button->GetBestSize().x), -1));
     button->SetToolTip(TranslateText(kTips[kind]));
     return button;
 }
@@ -86,8 +90,9 @@ void MyImageProvider::GetSize(int& width, int& height) const
 
 void MyImageProvider::DrawImage(QelImage& target, int x, int y, int width, int height)
 {
+    // Transparent parts show the crop window's checkerboard.
     m_image.DrawScaled(FloatRect(0, 0, static_cast<float>(m_width), static_cast<float>(m_height)), target, x, y,
-                       width, height, 0);
+                       width, height, kBlendAlpha);
 }
 
 // ---- amDestSizePanel ----
@@ -106,6 +111,7 @@ amDestSizePanel::amDestSizePanel(wxWindow* parent, amDestSizeView* view)
 {
     m_pane = new amCollapsiblePane(this, wxID_ANY, TranslateText("New size"), "NewSize");
     m_pane->SetToolTip(TranslateText("Changes image size"));
+    m_pane->GetHeader()->SetToolTip(TranslateText("Changes image size"));
     m_sizesButton = CreateSizesButton(m_pane, kSizesButtonAll);
     m_pane->AddHeaderControl(m_sizesButton);
 

@@ -78,10 +78,6 @@ void amImageNavigator::CreatePreviewPanes()
     const int64_t active = GetActivePane();
     FilterDoc* document = GetSingleDocument();
     const Filter* documentMethod = document ? document->GetFilter() : nullptr;
-    // The active pane shows the document's method; one that never had a
-    // method takes it now, so that the others can copy it.
-    if (!GetPaneMethod(active) && documentMethod)
-        SetPaneMethod(active, CloneOf(documentMethod));
     const Filter* activeMethod = GetPaneMethod(active) ? GetPaneMethod(active) : documentMethod;
     for (int64_t pane = 0; pane < count && pane < kMaxPreviewPaneMethods; ++pane) {
         if (pane == active)
@@ -92,11 +88,6 @@ void amImageNavigator::CreatePreviewPanes()
             SetPaneMethod(pane, CloneOf(activeMethod));
     }
     wxImageNavigator::CreatePreviewPanes();
-    // With one pane left the active pane moves to 0 without a change event:
-    // the pane then shows the method the document keeps.
-    const int64_t now = GetActivePane();
-    if (now != active && GetPaneCount() <= 1 && documentMethod)
-        SetPaneMethod(now, CloneOf(documentMethod));
 }
 
 void amImageNavigator::OnActivePaneChanged()

@@ -21,10 +21,21 @@ bool SameValue(double a, double b)
     return std::fabs(a - b) <= kSameValueTolerance * std::max(1.0, std::fabs(a));
 }
 
-UnitCode UnitInGroup(int stored, UnitGroup group, UnitCode fallback)
+// The unit of a pair of slots: the one its sides carry (a side without
+// one takes its partner's), the fallback when neither has one. Two sides
+// with different units clear the flag.
+UnitCode PairUnit(const FilterDoc& document, SizeSlot horizontal, UnitGroup group, UnitCode fallback,
+                  bool& consistent)
 {
-    const UnitCode unit = UnitFromNumber(stored);
-    return IsUnitInGroup(unit, group) ? unit : fallback;
+    const UnitCode width = UnitFromNumber(document.GetUnit(horizontal));
+    const UnitCode height = UnitFromNumber(document.GetUnit(GetPartnerSlot(horizontal)));
+    const bool hasWidth = IsUnitInGroup(width, group);
+    const bool hasHeight = IsUnitInGroup(height, group);
+    if (hasWidth && hasHeight && width != height)
+        consistent = false;
+    if (hasWidth)
+        return width;
+    return hasHeight ? height : fallback;
 }
 
 // Shows the documents' common value, or none.
@@ -68,18 +79,15 @@ ShownSizeValues GatherShownSize(const std::vector<FilterDoc*>& documents, UnitGr
     shown.printPair = print;
     const UnitGroup pairGroup = print ? kGroupLength : kGroupPixel;
     const SizeSlot widthSlot = print ? kSlotPrintWidth : kSlotPixelWidth;
-    const SizeSlot heightSlot = GetPartnerSlot(widthSlot);
     const UnitCode sizeFallback =
         IsUnitInGroup(sizeControlUnit, pairGroup) ? sizeControlUnit : GetDefaultUnitOfGroup(pairGroup);
 
     // One unit serves width and height: a unit that differs anywhere
     // empties both.
-    const UnitCode unit = UnitInGroup(documents.front()->GetUnit(widthSlot), pairGroup, sizeFallback);
     bool sameUnit = true;
-    for (const FilterDoc* document : documents) {
-        sameUnit = sameUnit && UnitInGroup(document->GetUnit(widthSlot), pairGroup, sizeFallback) == unit &&
-                   UnitInGroup(document->GetUnit(heightSlot), pairGroup, sizeFallback) == unit;
-    }
+    const UnitCode unit = PairUnit(*documents.front(), widthSlot, pairGroup, sizeFallback, sameUnit);
+    for (const FilterDoc* document : documents)
+        sameUnit = PairUnit(*document, widthSlot, pairGroup, sizeFallback, sameUnit) == unit && sameUnit;
     shown.sizeUnit = sameUnit ? unit : sizeFallback;
 
     std::vector<double> widths, heights, resolutions;
@@ -100,12 +108,13 @@ ShownSizeValues GatherShownSize(const std::vector<FilterDoc*>& documents, UnitGr
         const UnitCode densityFallback = IsUnitInGroup(resolutionControlUnit, kGroupDensity)
                                              ? resolutionControlUnit
                                              : GetDefaultUnitOfGroup(kGroupDensity);
-        const UnitCode densityUnit =
-            UnitInGroup(documents.front()->GetUnit(kSlotDensityX), kGroupDensity, densityFallback);
         bool sameDensityUnit = true;
+        const UnitCode densityUnit =
+            PairUnit(*documents.front(), kSlotDensityX, kGroupDensity, densityFallback, sameDensityUnit);
         for (const FilterDoc* document : documents)
-            sameDensityUnit = sameDensityUnit && UnitInGroup(document->GetUnit(kSlotDensityX), kGroupDensity,
-                                                             densityFallback) == densityUnit;
+            sameDensityUnit =
+                PairUnit(*document, kSlotDensityX, kGroupDensity, densityFallback, sameDensityUnit) == densityUnit &&
+                sameDensityUnit;
         shown.resolutionUnit = sameDensityUnit ? densityUnit : densityFallback;
         for (const FilterDoc* document : documents) {
             double r = 0;

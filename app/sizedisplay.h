@@ -35,9 +35,10 @@ struct ShownSizeValues {
 // pixels), and, when neither is, the one of the size unit.
 bool ShowsPrintPair(const FilterDoc& document, UnitGroup sizeGroup, UnitCode sizeUnit);
 
-// Gathers the shown values of the documents (at least one). Unset units
-// take the unit controls' units; units that differ between the documents
-// empty the values and take the control's unit too.
+// Gathers the shown values of the documents (at least one). A side
+// without a unit takes its partner's, a pair without any the unit
+// control's; units that differ between the documents (or between the two
+// sides of one) empty the values and take the control's unit too.
 ShownSizeValues GatherShownSize(const std::vector<FilterDoc*>& documents, UnitGroup sizeGroup,
                                 UnitCode sizeControlUnit, UnitCode resolutionControlUnit);
 

@@ -26,38 +26,18 @@ REPEAT=${PEERS_REPEAT:-1}
 TOOLS=${PEERS_TOOLS:-"ours lattix graphicsmagick imagemagick libvips pillow"}
 CORES=$(nproc 2>/dev/null || echo 1)
 PYTHON=/usr/bin/python3
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+. "$ROOT/bench/benchtools.sh"
 
 # ---- tools -------------------------------------------------------------------------------
 
-missing=""
-for package in graphicsmagick imagemagick libvips-tools python3-pil time; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    echo "Installing$missing" >&2
-    apt-get update -qq >&2
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >&2
-fi
-
-if [ -z "${IMGCONV:-}" ]; then
-    IMGCONV="$ROOT/build-bench/tools/imgconv"
-    echo "Building imgconv in build-bench/" >&2
-    cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMP_BUILD_TESTS=OFF \
-        -DAMP_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$ROOT/build-bench" --target imgconv --parallel "$CORES" >/dev/null
-fi
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+bench_install graphicsmagick imagemagick libvips-tools python3-pil time
+bench_imgconv
 
 # ---- the photograph ----------------------------------------------------------------------
 
-(cd "$WORK" && apt-get download python3-skimage >/dev/null 2>&1) || {
-    echo "peers.sh: cannot download python3-skimage for its photographs" >&2
-    exit 1
-}
-dpkg -x "$WORK"/python3-skimage_*.deb "$WORK/skimage"
-DATA=$(find "$WORK/skimage" -type d -path '*skimage/data' | head -n 1)
+bench_photographs peers.sh
 tiles=""
 i=0
 for name in astronaut coffee chelsea rocket motorcycle_left hubble_deep_field retina ihc motorcycle_right \

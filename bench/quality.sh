@@ -21,34 +21,13 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CORES=$(nproc 2>/dev/null || echo 1)
 PYTHON=/usr/bin/python3
 SHAVE=8
-
-missing=""
-for package in imagemagick python3-numpy; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    echo "Installing$missing" >&2
-    apt-get update -qq >&2
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >&2
-fi
-
-if [ -z "${IMGCONV:-}" ]; then
-    IMGCONV="$ROOT/build-bench/tools/imgconv"
-    echo "Building imgconv in build-bench/" >&2
-    cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMP_BUILD_TESTS=OFF \
-        -DAMP_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$ROOT/build-bench" --target imgconv --parallel "$CORES" >/dev/null
-fi
-
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+. "$ROOT/bench/benchtools.sh"
 
-(cd "$WORK" && apt-get download python3-skimage >/dev/null 2>&1) || {
-    echo "quality.sh: cannot download python3-skimage for its photographs" >&2
-    exit 1
-}
-dpkg -x "$WORK"/python3-skimage_*.deb "$WORK/skimage"
-DATA=$(find "$WORK/skimage" -type d -path '*skimage/data' | head -n 1)
+bench_install imagemagick python3-numpy
+bench_imgconv
+bench_photographs quality.sh
 
 PHOTOS=""
 for name in astronaut coffee chelsea motorcycle_left; do

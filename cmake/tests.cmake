@@ -1,8 +1,8 @@
 # One test executable per area. Tests labelled "gui" need a display; the
 # test programs run each test on a virtual display of its own and are left out of the sanitizer
-# tree. Every test program links a main of its own (a temporary home
-# folder and the toolkit started) from foundation/tests/support or
-# foundation/gui/tests.
+# tree. Every test program links a main (a temporary home folder and the
+# toolkit started) from foundation/tests/support or foundation/gui/tests,
+# or has a main of its own that calls RunGuiTests of gui_test_support.
 function(amp_add_tests name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})

@@ -110,6 +110,21 @@ void FittedSize(const amSizeSettings& settings, const BasicImageInfo& source, do
     }
 }
 
+// The unit and value of the first set slot of firstSlot..lastSlot that has
+// a unit; kUnitNone and -1 when there is none.
+void FirstSetting(const amSizeSettings& settings, int firstSlot, int lastSlot, int& unit, double& value)
+{
+    for (int slot = firstSlot; slot <= lastSlot; ++slot) {
+        if (settings.IsSet(slot) && settings.GetUnit(slot) < kUnitNone) {
+            unit = settings.GetUnit(slot);
+            value = settings.GetValue(slot);
+            return;
+        }
+    }
+    unit = kUnitNone;
+    value = kUnset;
+}
+
 // While it exists, the toolkit's message output and log swallow what the
 // command-line parser reports.
 class SilentParser {
@@ -304,28 +319,12 @@ void amSizeSettings::SetHeightByUnit(int unit, double value)
 
 void amSizeSettings::GetFirstSizeSetting(int& unit, double& value) const
 {
-    for (int slot = kSlotPixelWidth; slot <= kSlotPrintHeight; ++slot) {
-        if (IsSet(slot) && m_units[slot] < kUnitNone) {
-            unit = m_units[slot];
-            value = m_values[slot];
-            return;
-        }
-    }
-    unit = kUnitNone;
-    value = kUnset;
+    FirstSetting(*this, kSlotPixelWidth, kSlotPrintHeight, unit, value);
 }
 
 void amSizeSettings::GetResolutionSetting(int& unit, double& value) const
 {
-    for (int slot = kSlotDensityX; slot <= kSlotDensityY; ++slot) {
-        if (IsSet(slot) && m_units[slot] < kUnitNone) {
-            unit = m_units[slot];
-            value = m_values[slot];
-            return;
-        }
-    }
-    unit = kUnitNone;
-    value = kUnset;
+    FirstSetting(*this, kSlotDensityX, kSlotDensityY, unit, value);
 }
 
 double amSizeSettings::ConvertPixelValue(bool isPixels, int unit, double value, double reference)

@@ -72,16 +72,17 @@ int TapCoordinate(int64_t value)
     return static_cast<int>(value < -limit ? -limit : (value > limit ? limit : value));
 }
 
-}  // namespace
-
-uint32_t QelImage::InterpolateArgb(int64_t x, int64_t y, unsigned flags) const
+// Adds up the four channels of the pixels under the kernel's taps around
+// the 16.16 position (x, y), each times the product of its two weights
+// divided by weightDivisor. pixel(column, row) gives a pixel with its
+// channels packed kChannelBits apart, the first in the lowest bits.
+template <int kChannelBits, typename Pixel>
+void SumTaps(int64_t x, int64_t y, unsigned flags, int64_t weightDivisor, int64_t sum[4], Pixel pixel)
 {
-    if (IsEmpty())
-        return 0;
+    constexpr uint64_t kChannelMask = (uint64_t(1) << kChannelBits) - 1;
     const unsigned selector = KernelSelectorOf(flags);
     const Taps tx = TapsAt(x, selector);
     const Taps ty = TapsAt(y, selector);
-    int64_t sum[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         if (ty.weight[i] == 0)
             continue;
@@ -89,12 +90,23 @@ uint32_t QelImage::InterpolateArgb(int64_t x, int64_t y, unsigned flags) const
         for (int j = 0; j < 4; ++j) {
             if (tx.weight[j] == 0)
                 continue;
-            const int64_t w = static_cast<int64_t>(ty.weight[i]) * tx.weight[j] / 1024;
-            const uint32_t argb = GetPixelArgb(TapCoordinate(tx.first + j), row, flags);
+            const int64_t w = static_cast<int64_t>(ty.weight[i]) * tx.weight[j] / weightDivisor;
+            const uint64_t value = pixel(TapCoordinate(tx.first + j), row);
             for (int c = 0; c < 4; ++c)
-                sum[c] += w * ((argb >> (8 * c)) & 0xFF);
+                sum[c] += w * static_cast<int64_t>((value >> (kChannelBits * c)) & kChannelMask);
         }
     }
+}
+
+}  // namespace
+
+uint32_t QelImage::InterpolateArgb(int64_t x, int64_t y, unsigned flags) const
+{
+    if (IsEmpty())
+        return 0;
+    int64_t sum[4] = {0, 0, 0, 0};
+    SumTaps<8>(x, y, flags, 1024, sum,
+               [&](int column, int row) -> uint64_t { return GetPixelArgb(column, row, flags); });
     uint32_t result = 0;
     for (int c = 0; c < 4; ++c) {
         int64_t v = sum[c] / (int64_t(1) << 18);
@@ -116,23 +128,8 @@ uint64_t QelImage::InterpolatePixel(int64_t x, int64_t y, unsigned flags) const
         return InterpolatePixel8(x, y, flags);
     if (IsEmpty())
         return 0;
-    const unsigned selector = KernelSelectorOf(flags);
-    const Taps tx = TapsAt(x, selector);
-    const Taps ty = TapsAt(y, selector);
     int64_t sum[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        if (ty.weight[i] == 0)
-            continue;
-        const int row = TapCoordinate(ty.first + i);
-        for (int j = 0; j < 4; ++j) {
-            if (tx.weight[j] == 0)
-                continue;
-            const int64_t w = static_cast<int64_t>(ty.weight[i]) * tx.weight[j];
-            const uint64_t value = GetPixelValue64(TapCoordinate(tx.first + j), row, flags);
-            for (int c = 0; c < 4; ++c)
-                sum[c] += w * static_cast<int64_t>((value >> (16 * c)) & 0xFFFF);
-        }
-    }
+    SumTaps<16>(x, y, flags, 1, sum, [&](int column, int row) { return GetPixelValue64(column, row, flags); });
     // The fields are 16 bits wide whatever the channel depth: a larger
     // maximum would spill into the neighbouring field.
     const int64_t maximum = bitsPerChannel >= 16 ? 0xFFFF : (int64_t(1) << bitsPerChannel) - 1;

@@ -21,6 +21,8 @@ libgmock-dev
 libbenchmark-dev
 xvfb
 xauth
+libxtst-dev
+desktop-file-utils
 imagemagick
 libimage-exiftool-perl
 exiv2

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include <wx/cmdline.h>
-#include <wx/intl.h>
 #include <wx/log.h>
 
 #include "common/sizesettings.h"
 #include "common/standardsizes.h"
 #include "formats/imageinfo.h"
 #include "foundation/pixelformat.h"
+#include "foundation/tests/support/germanlocale.h"
 #include "foundation/units.h"
 
 namespace {
@@ -51,22 +51,6 @@ protected:
 
 private:
     uint32_t m_previousLimit = 0;
-};
-
-// The German locale of the C library; the test set-up script generates
-// de_DE.UTF-8.
-class GermanLocale {
-public:
-    GermanLocale()
-    {
-        wxLogNull quiet;
-        m_ok = m_locale.Init(wxLANGUAGE_GERMAN);
-    }
-    bool IsOk() const { return m_ok; }
-
-private:
-    wxLocale m_locale;
-    bool m_ok = false;
 };
 
 TEST_F(SizeSettingsTest, OutputPixelSizeAndResolution)

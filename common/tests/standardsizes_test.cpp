@@ -4,10 +4,8 @@
 #include <iterator>
 #include <limits>
 
-#include <wx/intl.h>
-#include <wx/log.h>
-
 #include "common/standardsizes.h"
+#include "foundation/tests/support/germanlocale.h"
 #include "foundation/translate.h"
 #include "foundation/units.h"
 
@@ -37,22 +35,6 @@ protected:
                 return GetStandardSize(i);
         return nullptr;
     }
-};
-
-// The German locale of the C library; the test set-up script generates
-// de_DE.UTF-8.
-class GermanLocale {
-public:
-    GermanLocale()
-    {
-        wxLogNull quiet;
-        m_ok = m_locale.Init(wxLANGUAGE_GERMAN);
-    }
-    bool IsOk() const { return m_ok; }
-
-private:
-    wxLocale m_locale;
-    bool m_ok = false;
 };
 
 TEST_F(StandardSizesTest, TableShapesTheMenus)

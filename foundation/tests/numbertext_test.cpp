@@ -2,28 +2,10 @@
 
 #include <cstdint>
 
-#include <wx/intl.h>
-#include <wx/log.h>
-
 #include "foundation/numbertext.h"
+#include "foundation/tests/support/germanlocale.h"
 
 namespace {
-
-// The German locale of the C library; the test set-up script generates
-// de_DE.UTF-8.
-class GermanLocale {
-public:
-    GermanLocale()
-    {
-        wxLogNull quiet;
-        m_ok = m_locale.Init(wxLANGUAGE_GERMAN);
-    }
-    bool IsOk() const { return m_ok; }
-
-private:
-    wxLocale m_locale;
-    bool m_ok = false;
-};
 
 struct TextCase {
     int minIntegerDigits;

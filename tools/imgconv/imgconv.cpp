@@ -12,8 +12,8 @@
 
 #include "formats/codecmessages.h"
 #include "formats/codecregistry.h"
+#include "formats/standardcodecs.h"
 #include "tools/imgconv/imageconverter.h"
-#include "tools/imgconv/registercodecs.h"
 #include "tools/imgconv/resizeoptions.h"
 
 namespace {
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     }
 
     SetCodecRetryCallback(&DeclineRetry);
-    RegisterAllCodecs();
+    RegisterStandardCodecs();
     string message;
     QelStringList warnings;
     const bool converted = ConvertImageFile(argv[1], argv[2], message, &warnings);

@@ -27,8 +27,8 @@
 #include "formats/codecmessages.h"
 #include "formats/codecregistry.h"
 #include "formats/formatcodec.h"
+#include "formats/standardcodecs.h"
 #include "tools/imgconv/imageconverter.h"
-#include "tools/imgconv/registercodecs.h"
 
 namespace {
 
@@ -396,7 +396,7 @@ int RunResizeFront(int argc, char** argv)
         return kExitFailed;
     }
     SetCodecRetryCallback(&DeclineRetry);
-    RegisterAllCodecs();
+    RegisterStandardCodecs();
     RegisterStandardFilters(nullptr);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     ImgconvOutput output;

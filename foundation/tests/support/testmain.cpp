@@ -7,22 +7,16 @@
 
 #include <wx/init.h>
 
-#include "foundation/tests/support/testhome.h"
+#include "foundation/tests/support/testprogram.h"
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
+    return RunInTestHome(argc, argv, [&] {
+        wxInitializer toolkit(argc, argv);
+        if (!toolkit.IsOk()) {
+            std::fprintf(stderr, "cannot start the toolkit\n");
+            return 1;
+        }
         return RUN_ALL_TESTS();
-    TestHome home;
-    if (!home.IsOk()) {
-        std::fprintf(stderr, "cannot make a temporary home folder\n");
-        return 1;
-    }
-    wxInitializer toolkit(argc, argv);
-    if (!toolkit.IsOk()) {
-        std::fprintf(stderr, "cannot start the toolkit\n");
-        return 1;
-    }
-    return RUN_ALL_TESTS();
+    });
 }

@@ -1,48 +1,14 @@
-// Helpers of the control tests: pumping the toolkit's events until
-// something happened, answering modal dialogs, placing the pointer and
-// grabbing a window's pixels.
+// Helpers of the control tests: placing the pointer and grabbing a
+// window's pixels, beside the GUI test helpers (pumping the toolkit's
+// events, answering modal dialogs) that come with this header.
 #pragma once
 
-#include <functional>
-
 #include <wx/gdicmn.h>
-#include <wx/modalhook.h>
 #include <wx/string.h>
 
-class wxDialog;
+#include "foundation/gui/tests/support/guitestsupport.h"
+
 class wxWindow;
-
-// Processes events until done() holds; false after ms milliseconds.
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000);
-// Processes events for a while (for effects that must not happen).
-void PumpFor(int ms);
-
-// Answers the modal dialogs shown while it lives. The function returns the
-// dialog's result without showing it, or wxID_NONE to really show it (then
-// drive it with CallAfter from inside).
-class DialogAnswer : public wxModalDialogHook {
-public:
-    explicit DialogAnswer(std::function<int(wxDialog*)> answer);
-    ~DialogAnswer() override;
-
-    int GetShownCount() const { return m_shown; }
-
-protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<int(wxDialog*)> m_answer;
-    int m_shown = 0;
-};
-
-// True while a DialogAnswer lives: the program's catch-all hook then keeps
-// out of the way (it would cancel the dialogs that a test lets show).
-bool IsAnsweringDialogs();
-
-// Ends the dialog's modal loop with wxID_ABORT after ms milliseconds, in
-// case simulated input misses it.
-void ArmDialogWatchdog(wxDialog* dialog, int ms = 5000);
 
 // Moves the pointer out of the way (the top left corner of the screen).
 void ParkPointer();

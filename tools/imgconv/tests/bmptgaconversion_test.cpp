@@ -7,10 +7,10 @@
 #include <string>
 
 #include "formats/codecregistry.h"
+#include "formats/standardcodecs.h"
 #include "formats/tests/codectesting.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"
-#include "tools/imgconv/registercodecs.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         ShutdownCodecs();
-        RegisterAllCodecs();
+        RegisterStandardCodecs();
         MagickPicturesTest::SetUp();
     }
     void TearDown() override { ShutdownCodecs(); }

@@ -17,9 +17,9 @@
 #include "common/tests/memoryaccessor.h"
 #include "common/tests/testjob.h"
 #include "formats/codecregistry.h"
+#include "formats/standardcodecs.h"
 #include "formats/tests/codectesting.h"
 #include "foundation/tests/tempfolder.h"
-#include "tools/imgconv/registercodecs.h"
 #include "tools/imgconv/resizeoptions.h"
 
 namespace {
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         ShutdownCodecs();
-        RegisterAllCodecs();
+        RegisterStandardCodecs();
         UnregisterFilters();
         RegisterStandardFilters(nullptr);
         ASSERT_TRUE(m_folder.IsValid());

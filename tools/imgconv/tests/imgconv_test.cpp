@@ -7,12 +7,12 @@
 #include "formats/codecregistry.h"
 #include "formats/formatcodec.h"
 #include "formats/qelimagecodec.h"
+#include "formats/standardcodecs.h"
 #include "formats/tests/codectesting.h"
 #include "formats/tests/testprofiles.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/resizeoptions.h"
 #include "tools/imgconv/imageconverter.h"
-#include "tools/imgconv/registercodecs.h"
 #include "tools/imgconv/tests/realcodecstest.h"
 #include "tools/imgconv/tests/testcodec.h"
 
@@ -169,7 +169,7 @@ TEST_F(ImgconvTest, FailuresLeaveNoPartFileAndTheOldOutput)
 TEST(Imgconv, RegistersTheInMemoryCodecHidden)
 {
     ShutdownCodecs();
-    RegisterAllCodecs();
+    RegisterStandardCodecs();
     FormatCodec* memory = FindCodecByExtension("qelimage");
     ASSERT_NE(memory, nullptr);
     EXPECT_TRUE(memory->IsHidden());

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "formats/codecregistry.h"
+#include "formats/standardcodecs.h"
 #include "foundation/tests/tempfolder.h"
 #include "tools/imgconv/imageconverter.h"
-#include "tools/imgconv/registercodecs.h"
 
 class RealCodecsTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ShutdownCodecs();
-        RegisterAllCodecs();
+        RegisterStandardCodecs();
         ASSERT_TRUE(m_folder.IsValid());
     }
     void TearDown() override { ShutdownCodecs(); }

@@ -169,7 +169,7 @@ TEST_F(Shell, MessageBoxesTheirCaptionsAndIcons)
     };
     std::vector<Seen> seen;
     int answer = wxID_OK;
-    DialogAnswerer answerer([&](wxDialog* dialog) {
+    DialogAnswer answerer([&](wxDialog* dialog) {
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
         EXPECT_NE(box, nullptr);
         if (box)
@@ -318,7 +318,7 @@ TEST_F(Shell, MissingHelpIsToldToTheUser)
     if (FindHelpFile(found))
         GTEST_SKIP() << "a help file lies in the working folder: " << found;
     std::vector<std::string> messages;
-    DialogAnswerer answerer([&](wxDialog* dialog) {
+    DialogAnswer answerer([&](wxDialog* dialog) {
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
         if (box)
             messages.push_back(Utf8(box->GetCaption() + ": " + box->GetMessage()));

@@ -408,7 +408,7 @@ TEST_F(FileDialogs, AddedExtensionThatNamesAnExistingFileIsAskedAbout)
 
     std::vector<std::string> questions;
     int reply = wxID_NO;
-    DialogAnswerer answerer([&](wxDialog* dialog) {
+    DialogAnswer answerer([&](wxDialog* dialog) {
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
             questions.push_back(Utf8(box->GetMessage()));
         return reply;
@@ -440,7 +440,7 @@ TEST_F(FileDialogs, ToolkitOpenDialog)
     TempFolder folder;
     const std::string file = folder.File("picked.png");
     std::ofstream(file) << "x";
-    DialogAnswerer answerer([&](wxDialog* dialog) {
+    DialogAnswer answerer([&](wxDialog* dialog) {
         auto* files = dynamic_cast<wxFileDialog*>(dialog);
         EXPECT_NE(files, nullptr);
         if (!files)

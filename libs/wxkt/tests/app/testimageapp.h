@@ -1,17 +1,16 @@
 // The application object of the application-class tests: a knImageApp whose
-// hooks record what the framework asks of them, and helpers that drive the
-// toolkit without a main loop.
+// hooks record what the framework asks of them. The helpers that drive the
+// toolkit without a main loop and the recording launcher come with it.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/modalhook.h>
 
-#include "libs/wxkt/src/app/launcher.h"
+#include "foundation/gui/tests/support/guitestsupport.h"
 #include "libs/wxkt/src/imageapp/gui/knimageapp.h"
+#include "libs/wxkt/tests/support/recordinglauncher.h"
 
 class TestImageApp : public knImageApp {
 public:
@@ -48,45 +47,3 @@ protected:
 };
 
 TestImageApp& TheTestApp();
-
-// Lets the toolkit handle its events until `done` or the time-out.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
-void PumpPending();
-
-// Answers every modal dialog (message boxes included) with the function;
-// wxID_NONE shows the dialog for real.
-class DialogAnswerer : public wxModalDialogHook {
-public:
-    explicit DialogAnswerer(std::function<int(wxDialog*)> answer);
-    ~DialogAnswerer() override;
-
-protected:
-    int Enter(wxDialog* dialog) override { return m_answer(dialog); }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<int(wxDialog*)> m_answer;
-};
-
-// A launcher that records the argument arrays and starts nothing; the
-// finished callbacks are kept for the test to call.
-class RecordingLauncher : public Launcher {
-public:
-    bool Launch(const LaunchArguments& arguments, LaunchFinished finished) override;
-
-    std::vector<LaunchArguments> calls;
-    std::vector<LaunchFinished> callbacks;
-    bool startResult = true;
-};
-
-// Installs a RecordingLauncher for the life of the object.
-class LauncherScope {
-public:
-    LauncherScope();
-    ~LauncherScope();
-    RecordingLauncher& Get() { return *m_launcher; }
-
-private:
-    RecordingLauncher* m_launcher;
-    std::unique_ptr<Launcher> m_previous;
-};

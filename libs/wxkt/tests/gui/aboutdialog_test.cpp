@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -8,39 +7,13 @@
 #include <wx/button.h>
 #include <wx/filesys.h>
 #include <wx/html/htmlcell.h>
-#include <wx/modalhook.h>
 
+#include "foundation/gui/tests/support/guitestsupport.h"
 #include "libs/wxkt/src/about/abouthtml.h"
 #include "libs/wxkt/src/about/gui/aboutdialog.h"
-#include "libs/wxkt/src/app/launcher.h"
+#include "libs/wxkt/tests/support/recordinglauncher.h"
 
 namespace {
-
-class RecordingLauncher : public Launcher {
-public:
-    explicit RecordingLauncher(std::vector<LaunchArguments>& calls) : m_calls(calls) {}
-    bool Launch(const LaunchArguments& arguments, LaunchFinished) override
-    {
-        m_calls.push_back(arguments);
-        return true;
-    }
-
-private:
-    std::vector<LaunchArguments>& m_calls;
-};
-
-class AnswerDialogs : public wxModalDialogHook {
-public:
-    explicit AnswerDialogs(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer)) { Register(); }
-    ~AnswerDialogs() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override { return m_answer(dialog); }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<int(wxDialog*)> m_answer;
-};
 
 bool PictureInMemory()
 {
@@ -112,8 +85,8 @@ TEST(AboutDialog, BoxAndPage)
 
 TEST(AboutDialog, LinksOpenInTheBrowser)
 {
-    std::vector<LaunchArguments> calls;
-    std::unique_ptr<Launcher> previous = SetLauncher(std::make_unique<RecordingLauncher>(calls));
+    LauncherScope launcher;
+    const std::vector<LaunchArguments>& calls = launcher.Get().calls;
     {
         wxAboutDialog dialog(nullptr, "Ampliora", "6.1", 0, wxArrayString(), wxArrayString());
         std::vector<wxString> links;
@@ -130,7 +103,6 @@ TEST(AboutDialog, LinksOpenInTheBrowser)
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], (LaunchArguments{"xdg-open", links[0]}));
     }
-    SetLauncher(std::move(previous));
 }
 
 TEST(AboutDialog, ShownModallyAndPictureRemovedAfterwards)
@@ -138,7 +110,7 @@ TEST(AboutDialog, ShownModallyAndPictureRemovedAfterwards)
     bool pictureWhileShown = false;
     wxString title;
     int shown = 0;
-    AnswerDialogs answer([&](wxDialog* dialog) {
+    DialogAnswer answer([&](wxDialog* dialog) {
         ++shown;
         EXPECT_NE(dynamic_cast<wxAboutDialog*>(dialog), nullptr);
         title = dialog->GetTitle();

@@ -61,13 +61,13 @@ TEST_F(StartupReminder, AsksWhenDueAndStoresTheQuestionFirst)
     for (int reply : {wxID_YES, wxID_NO}) {
         MakeReminderDue();
         int64_t askedWhileShown = 0;
-        DialogAnswerer answer([&](wxDialog* dialog) {
+        DialogAnswer answer([&](wxDialog* dialog) {
             EXPECT_NE(dynamic_cast<knAskUpdateDialog*>(dialog), nullptr);
             askedWhileShown = LoadLastAskedCheckForUpdate();
             return reply;
         });
         EXPECT_EQ(CheckForUpdatesAtStartup(), reply == wxID_YES);
-        EXPECT_EQ(answer.Count(), 1);
+        EXPECT_EQ(answer.GetShownCount(), 1);
         EXPECT_GE(askedWhileShown, m_now);
         // No upgrade information beside the question.
         EXPECT_EQ(LoadUpgradeData(), 0);
@@ -92,9 +92,9 @@ TEST_F(StartupReminder, NoQuestionWhenNotDue)
         StoreUpdateTime("LastAskedCheckForUpdate", c.lastAsked);
         StoreUpdateTime("LastCheckForUpdate", c.lastCheck);
         SetReminderFrequency(c.days);
-        DialogAnswerer answer([](wxDialog*) { return wxID_YES; });
+        DialogAnswer answer([](wxDialog*) { return wxID_YES; });
         EXPECT_FALSE(CheckForUpdatesAtStartup()) << c.what;
-        EXPECT_EQ(answer.Count(), 0) << c.what;
+        EXPECT_EQ(answer.GetShownCount(), 0) << c.what;
         EXPECT_EQ(LoadLastAskedCheckForUpdate(), c.lastAsked) << c.what;
         // The first start without upgrade moment stores one 11 days ahead.
         EXPECT_GE(LoadUpgradeData(), m_now + 11 * kDay) << c.what;
@@ -128,7 +128,7 @@ TEST_F(StartupReminder, UpgradeInformation)
         wxString message;
         wxString caption;
         long style = 0;
-        DialogAnswerer answer([&](wxDialog* dialog) {
+        DialogAnswer answer([&](wxDialog* dialog) {
             auto* box = dynamic_cast<wxMessageDialog*>(dialog);
             EXPECT_NE(box, nullptr);
             if (box) {
@@ -139,7 +139,7 @@ TEST_F(StartupReminder, UpgradeInformation)
             return c.reply;
         });
         EXPECT_FALSE(CheckForUpdatesAtStartup()) << c.stored;
-        EXPECT_EQ(answer.Count(), 1) << c.stored;
+        EXPECT_EQ(answer.GetShownCount(), 1) << c.stored;
         EXPECT_EQ(message, c.message) << c.stored;
         EXPECT_EQ(caption, "Ampliora Upgrade Information") << c.stored;
         EXPECT_EQ(style & (wxOK | wxYES_NO | wxICON_INFORMATION | wxICON_QUESTION), c.style) << c.stored;
@@ -163,9 +163,9 @@ TEST_F(StartupReminder, NothingToShow)
         if (*stored)
             StoreUpgradeInfo(Encoded(stored));
         StoreUpgradeData(m_now - kDay);
-        DialogAnswerer answer([](wxDialog*) { return wxID_OK; });
+        DialogAnswer answer([](wxDialog*) { return wxID_OK; });
         CheckForUpdatesAtStartup();
-        EXPECT_EQ(answer.Count(), 0) << stored;
+        EXPECT_EQ(answer.GetShownCount(), 0) << stored;
         // The moment is not moved on.
         EXPECT_EQ(LoadUpgradeData(), m_now - kDay) << stored;
     }
@@ -174,9 +174,9 @@ TEST_F(StartupReminder, NothingToShow)
     MakeReminderNotDue();
     StoreUpgradeInfo(Encoded("^Hello"));
     StoreUpgradeData(m_now + 30 * kDay);
-    DialogAnswerer answer([](wxDialog*) { return wxID_OK; });
+    DialogAnswer answer([](wxDialog*) { return wxID_OK; });
     CheckForUpdatesAtStartup();
-    EXPECT_EQ(answer.Count(), 0);
+    EXPECT_EQ(answer.GetShownCount(), 0);
 }
 
 TEST_F(StartupReminder, TaskPostsTheCheckCommandWhenAsked)
@@ -191,7 +191,7 @@ TEST_F(StartupReminder, TaskPostsTheCheckCommandWhenAsked)
     for (int reply : {wxID_NO, wxID_YES}) {
         MakeReminderDue();
         wxWindow* parent = nullptr;
-        DialogAnswerer answer([&](wxDialog* dialog) {
+        DialogAnswer answer([&](wxDialog* dialog) {
             parent = dialog->GetParent();
             return reply;
         });

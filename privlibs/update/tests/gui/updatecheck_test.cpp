@@ -110,7 +110,7 @@ TEST_F(UpdateCheckDialog, FoundWithDetails)
 {
     LauncherScope browser;
     wxString details;
-    DialogAnswerer answer([&](wxDialog* dialog) {
+    DialogAnswer answer([&](wxDialog* dialog) {
         auto* update = dynamic_cast<knUpdateDialog*>(dialog);
         EXPECT_NE(update, nullptr);
         if (update)
@@ -119,7 +119,7 @@ TEST_F(UpdateCheckDialog, FoundWithDetails)
     });
     const int64_t before = NowSeconds();
     Check("sample");
-    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_EQ(answer.GetShownCount(), 1);
     EXPECT_EQ(details, "a=b\nsecond\n");
     EXPECT_GE(LoadLastCheckForUpdate(), before);
     // The answer names no page: the general download page.
@@ -143,7 +143,7 @@ TEST_F(UpdateCheckDialog, FoundWithoutDetails)
     for (const Case& c : cases) {
         LauncherScope browser;
         wxString message;
-        DialogAnswerer answer([&](wxDialog* dialog) {
+        DialogAnswer answer([&](wxDialog* dialog) {
             auto* box = dynamic_cast<wxMessageDialog*>(dialog);
             EXPECT_NE(box, nullptr);
             if (box)
@@ -166,7 +166,7 @@ TEST_F(UpdateCheckDialog, SecondCheckWhileOneRunsIsIgnored)
     LauncherScope browser;
     LogCapture log;
     bool runningInside = false;
-    DialogAnswerer answer([&](wxDialog*) {
+    DialogAnswer answer([&](wxDialog*) {
         // The first check waits for this answer; a second one now does
         // nothing at all.
         runningInside = IsUpdateCheckRunning();
@@ -177,7 +177,7 @@ TEST_F(UpdateCheckDialog, SecondCheckWhileOneRunsIsIgnored)
     Check("sample");
     EXPECT_TRUE(runningInside);
     EXPECT_FALSE(IsUpdateCheckRunning());
-    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_EQ(answer.GetShownCount(), 1);
     EXPECT_TRUE(log.records.empty());
     const std::vector<std::string> requests = s_server->Requests();
     ASSERT_FALSE(requests.empty());

@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include "foundation/settings.h"
 #include "foundation/tests/support/testhome.h"
@@ -18,17 +17,11 @@ namespace {
 // watchdog ends the loop should the action miss.
 int RunModal(wxDialog& dialog, std::function<void(wxDialog*)> act)
 {
-    AllowRealDialogs real;
-    DialogAnswerer answer([&](wxDialog* shown) {
+    DialogAnswer answer([&](wxDialog* shown) {
         shown->CallAfter([shown, act] { act(shown); });
         return wxID_NONE;
     });
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        ADD_FAILURE() << "the dialog did not end";
-        dialog.EndModal(wxID_ABORT);
-    });
-    watchdog.StartOnce(5000);
+    ArmDialogWatchdog(&dialog);
     return dialog.ShowModal();
 }
 

@@ -1,86 +1,16 @@
 // Test program entry: an UpdateTestApp as the toolkit's application object,
-// a temporary home folder, assertions and unexpected dialogs reported as
-// test failures.
+// started as the GUI test programs are.
 #include "privlibs/update/tests/gui/updateguitest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <ctime>
 
 #include <wx/button.h>
-#include <wx/dialog.h>
-#include <wx/init.h>
-#include <wx/stopwatch.h>
-#include <wx/utils.h>
 
+#include "foundation/gui/tests/support/guitestprogram.h"
 #include "foundation/settings.h"
-#include "foundation/tests/support/testhome.h"
 #include "privlibs/update/tests/support/loopbackserver.h"
-
-namespace {
-
-void AssertToTest(const wxString& file, int line, const wxString& function, const wxString& condition,
-                  const wxString& message)
-{
-    ADD_FAILURE_AT(file.utf8_str().data(), line)
-        << "toolkit assertion in " << function << ": " << condition << " " << message;
-}
-
-int g_realDialogsAllowed = 0;
-
-// A dialog that no test answers would block the run.
-class FailOnAnyDialog : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (g_realDialogsAllowed > 0)
-            return wxID_NONE;
-        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle();
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
-} // namespace
-
-bool PumpUntil(const std::function<bool()>& done, int milliseconds)
-{
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > milliseconds)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
-
-DialogAnswerer::DialogAnswerer(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer))
-{
-    Register();
-}
-
-DialogAnswerer::~DialogAnswerer()
-{
-    Unregister();
-}
-
-int DialogAnswerer::Enter(wxDialog* dialog)
-{
-    ++m_count;
-    return m_answer(dialog);
-}
-
-AllowRealDialogs::AllowRealDialogs()
-{
-    ++g_realDialogsAllowed;
-}
-
-AllowRealDialogs::~AllowRealDialogs()
-{
-    --g_realDialogsAllowed;
-}
 
 void PressButton(wxWindow* window, int id)
 {
@@ -106,24 +36,6 @@ void LogCapture::DoLogRecord(wxLogLevel level, const wxString& message, const wx
     records.push_back({level, message, wxString(info.func), wxString(info.filename)});
 }
 
-bool RecordingLauncher::Launch(const LaunchArguments& arguments, LaunchFinished)
-{
-    calls.push_back(arguments);
-    return true;
-}
-
-LauncherScope::LauncherScope()
-{
-    auto launcher = std::make_unique<RecordingLauncher>();
-    m_launcher = launcher.get();
-    m_previous = SetLauncher(std::move(launcher));
-}
-
-LauncherScope::~LauncherScope()
-{
-    SetLauncher(std::move(m_previous));
-}
-
 void StoreUpdateTime(const char* key, int64_t seconds)
 {
     WriteSettingString(key, FormatSettingNumber(seconds));
@@ -136,32 +48,13 @@ int64_t NowSeconds()
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    TestHome home;
-    if (!home.IsOk()) {
-        std::fprintf(stderr, "cannot make a temporary home folder\n");
-        return 1;
-    }
+    // The requests go straight to the loopback server.
     ClearProxyEnvironment();
-    wxApp::SetInstance(new UpdateTestApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit (is there a display?)\n");
-        return 1;
-    }
-    wxTheApp->SetAppName("Ampliora");
-    wxTheApp->SetVendorName("Kanovel");
-    wxSetAssertHandler(&AssertToTest);
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    int result;
-    {
-        FailOnAnyDialog guard;
-        guard.Register();
-        result = RUN_ALL_TESTS();
-        guard.Unregister();
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
+    GuiTestProgram program;
+    program.makeApp = [] { return new UpdateTestApp; };
+    program.beforeTests = [] {
+        wxTheApp->SetAppName("Ampliora");
+        wxTheApp->SetVendorName("Kanovel");
+    };
+    return RunGuiTests(argc, argv, program);
 }

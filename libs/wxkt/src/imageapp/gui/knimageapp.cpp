@@ -4,14 +4,7 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
-#include "formats/bmpcodec.h"
-#include "formats/codecregistry.h"
-#include "formats/gifcodec.h"
-#include "formats/jpgcodec.h"
-#include "formats/pngcodec.h"
-#include "formats/rawcodec.h"
-#include "formats/tgacodec.h"
-#include "formats/tifcodec.h"
+#include "formats/standardcodecs.h"
 
 namespace {
 
@@ -99,13 +92,7 @@ void knImageApp::RegisterCodecs()
     // Once per process: the toolkit refuses a second copy of each handler.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
-    RegisterCodec(&CreateRawCodec);
-    RegisterCodec(&CreateTifCodec);
-    RegisterCodec(&CreatePngCodec);
-    RegisterCodec(&CreateJpgCodec);
-    RegisterCodec(&CreateBmpCodec);
-    RegisterCodec(&CreateTgaCodec);
-    RegisterCodec(&CreateGifCodec);
+    RegisterFileCodecs();
 }
 
 void knImageApp::SetOpenCLSwitchedOff(bool off)

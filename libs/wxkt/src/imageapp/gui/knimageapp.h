@@ -70,9 +70,9 @@ public:
     // Runs the queued tasks (the handler of the posted start-up event).
     void RunStartupTasks();
 
-    // The toolkit's image handlers, then the codecs in the order that
-    // decides file-dialog order and content detection: camera RAW, TIFF,
-    // PNG, JPEG, BMP, TGA, GIF.
+    // The toolkit's image handlers, then the file codecs in the order that
+    // decides file-dialog order and content detection (RegisterFileCodecs:
+    // camera RAW, TIFF, PNG, JPEG, BMP, TGA, GIF).
     void RegisterCodecs();
 
     UnitCode GetSizeUnit() const { return m_sizeUnit; }

@@ -1,4 +1,4 @@
-#include "tools/imgconv/registercodecs.h"
+#include "formats/standardcodecs.h"
 
 #include "formats/bmpcodec.h"
 #include "formats/codecregistry.h"
@@ -10,24 +10,19 @@
 #include "formats/tgacodec.h"
 #include "formats/tifcodec.h"
 
-void RegisterAllCodecs()
+void RegisterFileCodecs()
 {
-    // One line per codec, in this order: the order decides which codec
-    // claims a file first.
-    // Camera RAW:
     RegisterCodec(&CreateRawCodec);
-    // TIFF:
     RegisterCodec(&CreateTifCodec);
-    // PNG:
     RegisterCodec(&CreatePngCodec);
-    // JPEG:
     RegisterCodec(&CreateJpgCodec);
-    // BMP:
     RegisterCodec(&CreateBmpCodec);
-    // TGA:
     RegisterCodec(&CreateTgaCodec);
-    // GIF:
     RegisterCodec(&CreateGifCodec);
-    // In-memory images (hidden, never chosen by an output name):
+}
+
+void RegisterStandardCodecs()
+{
+    RegisterFileCodecs();
     RegisterCodec(&CreateQelImageCodec);
 }
