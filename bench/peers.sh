@@ -1,11 +1,11 @@
 #!/bin/sh
-# Our Lanczos (and our Lattix, beside it) against the image tools people
-# use: GraphicsMagick,
+# Our Lanczos against the image tools people use: GraphicsMagick,
 # ImageMagick, libvips and Pillow, each a whole process that reads a
 # 4000 x 3000 photograph from PNG, resizes it with its Lanczos filter to an
 # exact size (x2, x4, x0.25) and writes PNG the same way (zlib level 6,
-# adaptive row filters), at 1 thread and at all cores. Prints one table of
-# wall time and peak memory (GNU time's maximum resident set size).
+# adaptive row filters), at 1 thread and at all cores; beside it our Lattix
+# method at x2 and x4. Prints one table of wall time and peak memory (GNU
+# time's maximum resident set size).
 #
 #   bench/peers.sh              builds imgconv in build-bench/ if needed
 #   IMGCONV=path bench/peers.sh uses that imgconv
