@@ -3,12 +3,16 @@
 # ImageMagick, libvips and Pillow, each a whole process that reads a
 # 4000 x 3000 photograph from PNG, resizes it with its Lanczos filter to an
 # exact size (x2, x4, x0.25) and writes PNG the same way (zlib level 6,
-# adaptive row filters), at 1 thread and at all cores. Prints one table of
-# wall time and peak memory (GNU time's maximum resident set size).
+# adaptive row filters), at 1 thread and at all cores; beside it our Lattix
+# method at x2 and x4. Prints one table of wall time and peak memory (GNU
+# time's maximum resident set size).
 #
 #   bench/peers.sh              builds imgconv in build-bench/ if needed
 #   IMGCONV=path bench/peers.sh uses that imgconv
 #   PEERS_REPEAT=3 ...          the best of three runs for each row
+#   PEERS_TOOLS="ours lattix"   only these rows ("lattix" is ours with the
+#                               Lattix method and its default preset,
+#                               "Generic", at x2 and x4)
 #
 # Installs the Debian packages graphicsmagick, imagemagick, libvips-tools
 # and python3-pil when they are missing (needs root). The photograph is made
@@ -19,6 +23,7 @@ set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 REPEAT=${PEERS_REPEAT:-1}
+TOOLS=${PEERS_TOOLS:-"ours lattix graphicsmagick imagemagick libvips pillow"}
 CORES=$(nproc 2>/dev/null || echo 1)
 PYTHON=/usr/bin/python3
 WORK=$(mktemp -d)
@@ -80,6 +85,9 @@ run()
         ours)
             /usr/bin/time -f "%e %M" -o "$WORK/time" \
                 "$IMGCONV" "$PHOTO" "$out" -w "$width" -h "$height" -m lanczos --threads "$threads" ;;
+        lattix)
+            /usr/bin/time -f "%e %M" -o "$WORK/time" \
+                "$IMGCONV" "$PHOTO" "$out" -w "$width" -h "$height" -m lattix --threads "$threads" ;;
         graphicsmagick)
             OMP_NUM_THREADS=$threads /usr/bin/time -f "%e %M" -o "$WORK/time" \
                 gm convert "$PHOTO" -filter Lanczos -resize "${width}x${height}!" -quality 65 "$out" ;;
@@ -119,7 +127,11 @@ echo "| operation | tool | 1 thread: wall s | 1 thread: peak MiB | $CORES thread
 echo "|---|---|---:|---:|---:|---:|"
 for operation in "x2 8000 6000 2" "x4 16000 12000 4" "x0.25 1000 750 0.25"; do
     set -- $operation
-    for tool in ours graphicsmagick imagemagick libvips pillow; do
+    for tool in $TOOLS; do
+        # Lattix is an enlarging method: measured at x2 and x4.
+        if [ "$tool" = lattix ] && [ "$1" = x0.25 ]; then
+            continue
+        fi
         one=$(run "$tool" "$2" "$3" "$4" 1)
         all=$(run "$tool" "$2" "$3" "$4" "$CORES")
         echo "| $1 | $tool | ${one% *} | ${one#* } | ${all% *} | ${all#* } |"

@@ -39,12 +39,6 @@ wxString Filter::GetCommandLine() const
     return wxString::Format("-m %s -s \"%s\"", GetKey(), GetSettingsText(false));
 }
 
-bool Filter::EngineUnavailable(ResizeJob& job)
-{
-    job.StopWithFailure();
-    return false;
-}
-
 void DeleteFilter(Filter*& filter)
 {
     delete filter;

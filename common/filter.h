@@ -133,9 +133,6 @@ protected:
         float value;
     };
     amMethodPreset* AddBuiltInPreset(const char* name, const std::vector<PresetValue>& values);
-    // For a Process whose engine is not part of this build: marks the job
-    // failed and stopping and answers false.
-    static bool EngineUnavailable(ResizeJob& job);
 
 private:
     // Takes the preset out of the method's list and hands it over.

@@ -1,10 +1,9 @@
 // The method registry: the eleven methods in menu order with their
 // identities, descriptor rows and presets, the default method, configured
 // copies, custom presets in the lists, the preview cache's lifetime, and
-// the methods whose engines are not built yet failing cleanly.
+// every method running with the preview key of its rectangles.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -287,28 +286,23 @@ TEST_F(Registry, PresetsAreFoundByDisplayNameOrStoredName)
     EXPECT_EQ(method.FindPreset("Nothing like it", true), nullptr);
 }
 
-TEST_F(Registry, MethodsWithoutTheirEngineFailCleanly)
+TEST_F(Registry, EveryMethodRunsWithThePreviewKeyOfItsRectangles)
 {
-    // The methods whose engine is not built yet (the others have tests of
-    // their own).
-    const wxString placeholders[] = {"lattix"};
     for (int m = 0; m < GetFilterCount(); ++m) {
         std::unique_ptr<Filter> filter = CreateFilter(m);
-        if (std::find(std::begin(placeholders), std::end(placeholders), filter->GetKey()) == std::end(placeholders))
-            continue;
         MemoryAccessor source(4, 4, PixelFormat(25));
+        source.Fill([](int x, int y, int i) { return x * 40 + y * 20 + i; });
         MemoryAccessor destination(8, 8, PixelFormat(25));
         TestJob job;
         job.preview = true;
         job.previewKey = 77;
         const FloatRect sourceRect(0, 0, 4, 4);
         const IntRect destinationRect(0, 0, 8, 8);
-        EXPECT_FALSE(filter->Run(source, sourceRect, destination, destinationRect, job)) << filter->GetKey();
-        EXPECT_FALSE(job.succeeded);
-        EXPECT_TRUE(job.stopped);
-        EXPECT_EQ(job.keySource, sourceRect);
-        EXPECT_EQ(destination.writeCalls, 0);
-        EXPECT_EQ(filter->GetProgress(), 0.0f);
+        EXPECT_TRUE(filter->Run(source, sourceRect, destination, destinationRect, job)) << filter->GetKey();
+        EXPECT_TRUE(job.succeeded) << filter->GetKey();
+        EXPECT_EQ(job.keySource, sourceRect) << filter->GetKey();
+        EXPECT_EQ(job.keyDestination, destinationRect) << filter->GetKey();
+        EXPECT_EQ(destination.writtenRows.size(), 8u) << filter->GetKey();
     }
 }
 

@@ -1,0 +1,820 @@
+#include "common/resamplers/lattixengine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "common/resamplers/lattixrows.h"
+#include "common/resamplers/rowparallel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The fixed-point arithmetic shifts negative values down and relies on the
+// shift rounding toward minus infinity.
+static_assert((-3 >> 1) == -2 && (int64_t{-3} >> 1) == -2, "right shifts must be arithmetic");
+
+using namespace lattix;
+
+namespace {
+
+constexpr int64_t kTwoTo31 = int64_t{1} << 31;
+constexpr int64_t kTwoTo32 = int64_t{1} << 32;
+// The artificial detail: three levels, each level's sample times 64 summed
+// over the channels and divided by 4.
+constexpr int kDetailLevels = 3;
+constexpr int kDetailSampleGain = 64;
+constexpr int kDetailChannelShift = 2;
+constexpr int kDetailNoiseGain = 2;
+// The first band row and column any step computes.
+constexpr int kFirstComputedRow = 2;
+
+// Source rectangles beyond this many pixels (position or size) are
+// refused, so that positions in 1/16384 pixel and the band fit their
+// integers.
+constexpr double kMaxSourceExtent = double(1 << 30);
+// Row threads beyond this many bring nothing.
+constexpr int kMaxRowThreads = 64;
+// Output rows of a task, tasks of each thread in a batch, and the most
+// memory a batch's rows may take.
+constexpr int64_t kRowsPerTask = 8;
+constexpr int64_t kTasksPerThread = 2;
+constexpr size_t kBatchBytes = size_t{4} << 20;
+// Distinct column fractions up to which a row's pixel weights are tables.
+constexpr int kMaxTablePhases = 64;
+// Row tables a worker keeps; a table is for a row fraction and the row's
+// place in the rings of 4 and 6 tap rows (which repeat every 12 rows).
+constexpr int kCachedTables = 8;
+constexpr int kRingPeriod = 12;
+
+template <class F>
+void ForChannelCount(int channels, F f)
+{
+    switch (channels) {
+    case 1: f(std::integral_constant<int, 1>()); break;
+    case 2: f(std::integral_constant<int, 2>()); break;
+    case 3: f(std::integral_constant<int, 3>()); break;
+    default: f(std::integral_constant<int, 4>()); break;
+    }
+}
+
+bool Finite(float v)
+{
+    return std::isfinite(v) && std::fabs(static_cast<double>(v)) <= kMaxSourceExtent;
+}
+
+// trunc(a / b) in single precision, cut to 0..2^31 - 1.
+int64_t NoiseScale(int destination, float source)
+{
+    const float q = static_cast<float>(destination) / source;
+    if (!(q < static_cast<float>(kTwoTo31)))
+        return kTwoTo31 - 1;
+    return q > 0.0f ? static_cast<int64_t>(q) : 0;
+}
+
+// a x b in 64-bit wrapping arithmetic.
+inline int64_t WrappingProduct(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+
+// The sum over the channels of a level's B-spline sample bytes: from the
+// words at `at` (the first tap), the row weights wy and column weights wx.
+template <int C>
+int32_t LevelSamplePlain(const uint32_t* at, size_t stride, const int32_t* wy, const int32_t* wx)
+{
+    int32_t sum[C] = {};
+    for (int a = 0; a < kCubicTaps; ++a) {
+        const uint32_t* row = at + a * stride;
+        for (int b = 0; b < kCubicTaps; ++b) {
+            const int32_t w = (wy[a] * wx[b]) >> kWeightBits;
+            for (int c = 0; c < C; ++c)
+                sum[c] += w * Channel(row[b], c);
+        }
+    }
+    int32_t total = 0;
+    for (int c = 0; c < C; ++c)
+        total += SampleByte(sum[c]);
+    return total;
+}
+
+#if defined(__SSE2__)
+// The same four channels at once: each channel's bytes of taps 0 and 1,
+// then of taps 2 and 3, side by side for the pairwise multiply-add. The
+// level's words hold 0 beyond the image's channels.
+int32_t LevelSampleVector(const uint32_t* at, size_t stride, const int32_t* wy, const int32_t* wx)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (int a = 0; a < kCubicTaps; ++a) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + a * stride));
+        const __m128i next = _mm_srli_si128(words, 4);
+        const __m128i first = _mm_unpacklo_epi8(_mm_unpacklo_epi8(words, next), zero);
+        const __m128i second = _mm_unpacklo_epi8(_mm_unpackhi_epi8(words, next), zero);
+        const uint32_t w0 = static_cast<uint16_t>((wy[a] * wx[0]) >> kWeightBits);
+        const uint32_t w1 = static_cast<uint16_t>((wy[a] * wx[1]) >> kWeightBits);
+        const uint32_t w2 = static_cast<uint16_t>((wy[a] * wx[2]) >> kWeightBits);
+        const uint32_t w3 = static_cast<uint16_t>((wy[a] * wx[3]) >> kWeightBits);
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(first, _mm_set1_epi32(static_cast<int32_t>(w0 | (w1 << 16)))));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(second, _mm_set1_epi32(static_cast<int32_t>(w2 | (w3 << 16)))));
+    }
+    // B-spline weights are not negative: no byte needs clamping.
+    alignas(16) int32_t sums[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums),
+                    _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kWeightHalf)), kWeightBits));
+    return sums[0] + sums[1] + sums[2] + sums[3];
+}
+#endif
+
+} // namespace
+
+namespace lattix {
+
+namespace {
+
+// The table index of a hash: read as a signed 32-bit value, the remainder
+// made non-negative.
+inline int HashIndex(uint32_t h)
+{
+    const int64_t signedHash = h >= static_cast<uint32_t>(kTwoTo31) ? static_cast<int64_t>(h) - kTwoTo32 : h;
+    int64_t m = signedHash % kGradientCount;
+    if (m < 0)
+        m += kGradientCount;
+    return static_cast<int>(m);
+}
+
+} // namespace
+
+int GradientIndex(int64_t i, int64_t j)
+{
+    // 32-bit wrapping.
+    return HashIndex(kNoisePrimeRow * static_cast<uint32_t>(j) + kNoisePrimeColumn * static_cast<uint32_t>(i));
+}
+
+NoiseAxis NoiseAxisOf(int64_t v, uint32_t prime, const WeightTables& tables)
+{
+    NoiseAxis axis;
+    const int64_t i = v >> kWeightBits;
+    axis.hash = prime * static_cast<uint32_t>(i);
+    axis.nextHash = prime * static_cast<uint32_t>(i + 1);
+    axis.fraction = static_cast<int32_t>(v & (kWeightOne - 1));
+    axis.eased = tables.Ease(axis.fraction);
+    return axis;
+}
+
+int64_t GradientNoise(const NoiseAxis& x, const NoiseAxis& y)
+{
+    const GradientVector* table = GetGradientTable();
+    const int64_t fx = x.fraction;
+    const int64_t fy = y.fraction;
+    const int64_t ex = x.eased;
+    const int64_t ey = y.eased;
+    auto dot = [](const GradientVector& g, int64_t dx, int64_t dy) {
+        return ((dy * g.y) >> kWeightBits) + ((dx * g.x) >> kWeightBits);
+    };
+    auto corner = [](int64_t a, int64_t b, int64_t d) { return (((a * b) >> kWeightBits) * d) >> kWeightBits; };
+    const GradientVector& g00 = table[HashIndex(x.hash + y.hash)];
+    const GradientVector& g10 = table[HashIndex(x.nextHash + y.hash)];
+    const GradientVector& g01 = table[HashIndex(x.hash + y.nextHash)];
+    const GradientVector& g11 = table[HashIndex(x.nextHash + y.nextHash)];
+    return corner(fy - kWeightOne, fx - kWeightOne, dot(g00, fx, fy)) +
+           corner(kWeightOne - fy, ex, dot(g10, fx - kWeightOne, fy)) +
+           corner(kWeightOne - fx, ey, dot(g01, fx, fy - kWeightOne)) +
+           corner(ex, ey, dot(g11, fx - kWeightOne, fy - kWeightOne));
+}
+
+int64_t GradientNoise(int64_t x, int64_t y, const WeightTables& tables)
+{
+    return GradientNoise(NoiseAxisOf(x, kNoisePrimeColumn, tables), NoiseAxisOf(y, kNoisePrimeRow, tables));
+}
+
+} // namespace lattix
+
+LattixParams::~LattixParams() = default;
+
+struct LattixEngine::Batch {
+    int64_t first = 0;
+    int64_t end = 0;
+    std::unique_ptr<uint32_t[]> out;
+};
+
+// The vertical half of the detail step for one output row.
+struct LattixEngine::DetailRowData {
+    int tap[kDetailLevels];
+    int fraction[kDetailLevels];
+    NoiseAxis noiseY[kDetailLevels];
+};
+
+// A worker's tap planes, pixel weights and recent row tables.
+struct LattixEngine::WorkerScratch {
+    struct Table {
+        int key = -1;
+        std::unique_ptr<PixelWeights[]> weights;
+    };
+    EstimatorTaps taps;
+    std::unique_ptr<PixelWeights[]> weights;
+    std::unique_ptr<const PixelWeights*[]> pointers;
+    Table tables[kCachedTables];
+    int nextTable = 0;
+};
+
+LattixEngine::LattixEngine(LattixParams& params) : m_params(params) {}
+
+LattixEngine::~LattixEngine() = default;
+
+bool LattixEngine::Charge(size_t bytes)
+{
+    if (m_params.memoryLimit > 0 && bytes > m_params.memoryLimit - std::min(m_bytesTaken, m_params.memoryLimit))
+        return false;
+    m_bytesTaken += bytes;
+    return true;
+}
+
+template <class T>
+bool LattixEngine::AllocateArray(std::unique_ptr<T[]>& array, size_t count)
+{
+    if (count > SIZE_MAX / sizeof(T) || !Charge(count * sizeof(T)))
+        return false;
+    array.reset(new (std::nothrow) T[count]());
+    return array != nullptr;
+}
+
+bool LattixEngine::AllocatePlane(Plane& plane, int width, int height)
+{
+    std::unique_ptr<uint32_t[]> words;
+    if (!AllocateArray(words, static_cast<size_t>(width) * static_cast<size_t>(height)))
+        return false;
+    try {
+        m_storage.push_back(nullptr);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    plane.words = words.get();
+    plane.width = width;
+    plane.height = height;
+    m_storage.back() = std::move(words);
+    return true;
+}
+
+bool LattixEngine::SetUp(LattixResult& result)
+{
+    const FloatRect& source = m_params.sourceRect;
+    const IntRect& destination = m_params.destinationRect;
+    result = LattixResult::kInvalid;
+    m_channels = m_params.channelCount;
+    if (m_channels < 1 || m_channels > kMaxChannels)
+        return false;
+    if (!Finite(source.x) || !Finite(source.y) || !Finite(source.width) || !Finite(source.height) ||
+        !(source.width > 0.0f) || !(source.height > 0.0f) ||
+        std::fabs(static_cast<double>(source.x)) + source.width > kMaxSourceExtent ||
+        std::fabs(static_cast<double>(source.y)) + source.height > kMaxSourceExtent)
+        return false;
+    result = LattixResult::kFinished;
+    m_params.rowsDone = std::max(0, m_params.rowsDone);
+    if (destination.width <= 0 || destination.height <= 0 || m_params.rowsDone >= destination.height)
+        return false;
+
+    // Sizes and modes.
+    const int k = SubPixelBits(source.width, source.height, destination.width, destination.height);
+    m_bEstimator = !(source.width > static_cast<float>(destination.width));
+    m_bAntiAliasing = m_params.antiAliasing;
+    // The cubic sampler reads no edges: they are computed only for the
+    // anti-aliasing then.
+    m_bEdges = m_bEstimator || m_bAntiAliasing;
+    m_detail = std::max(0, m_params.artificialDetail);
+    m_bandWidth = BandWidth(source.width);
+    m_bandHeight = BandHeight(source.height, m_bandWidth);
+    m_x0 = static_cast<int>(std::floor(source.x)) - kBandMargin;
+    m_y0 = static_cast<int>(std::floor(source.y)) - kBandMargin;
+    m_windowHeight = static_cast<int>(std::floor(2.0f * kBandMargin + source.height));
+
+    // Fixed-point parameters, rounded half away from zero in single
+    // precision.
+    const float one = static_cast<float>(kWeightOne);
+    const int32_t gradient = static_cast<int32_t>(RoundHalfAwayF(m_params.gradientWeight * one));
+    const int32_t curvature = static_cast<int32_t>(RoundHalfAwayF(m_params.curvatureWeight * one));
+    m_sensitivity = static_cast<int32_t>(RoundHalfAwayF(m_params.sensitivityFactor * one));
+    m_edgeWeights = MakeEdgeWeights(gradient, curvature);
+
+    result = LattixResult::kOutOfMemory;
+    if (!m_tables.Build(k, m_sensitivity))
+        return false;
+
+    // The planes, zeroed: the rows and columns no step computes read 0.
+    const int w = m_bandWidth;
+    const int h = m_bandHeight;
+    if (!AllocatePlane(m_source, w, h))
+        return false;
+    if (m_bAntiAliasing && !AllocatePlane(m_antiAliased, w, h))
+        return false;
+    if (m_bEdges && !AllocatePlane(m_edge, w, h))
+        return false;
+    if (m_bEstimator && (!AllocatePlane(m_minimum, w, h) || !AllocatePlane(m_maximum, w, h)))
+        return false;
+    if (m_detail > 0) {
+        for (int l = 0; l < kDetailLevels; ++l)
+            if (!AllocatePlane(m_levels[l], w >> (l + 1), h >> (l + 1)))
+                return false;
+    }
+
+    // Output positions and the columns' taps.
+    const PositionAxis columns(source.x, source.width, destination.width, k);
+    const PositionAxis rows(source.y, source.height, destination.height, k);
+    m_startX = columns.GetStart();
+    m_spanX = columns.GetSpan();
+    m_startY = rows.GetStart();
+    m_spanY = rows.GetSpan();
+    const size_t count = static_cast<size_t>(destination.width);
+    if (!AllocateArray(m_columnX, count) || !AllocateArray(m_columnTap, count) ||
+        !AllocateArray(m_columnFraction, count))
+        return false;
+    for (size_t j = 0; j < count; ++j) {
+        const int64_t x = columns.Position(static_cast<int64_t>(j));
+        m_columnX[j] = x;
+        m_columnTap[j] = static_cast<int32_t>((x >> k) - m_x0);
+        m_columnFraction[j] = static_cast<int32_t>(x & m_tables.fractionMask);
+    }
+    // The distinct fractions of the columns: an exact ratio has a few.
+    m_bVector = kVectorEstimator && !m_params.referenceSampling;
+    if (m_bVector && m_bEstimator) {
+        if (!AllocateArray(m_columnPhase, count))
+            return false;
+        std::vector<int32_t> phaseOf;
+        try {
+            phaseOf.assign(static_cast<size_t>(m_tables.fractions), -1);
+            for (size_t j = 0; j < count && m_phaseFractions.size() <= static_cast<size_t>(kMaxTablePhases); ++j) {
+                int32_t& phase = phaseOf[static_cast<size_t>(m_columnFraction[j])];
+                if (phase < 0) {
+                    phase = static_cast<int32_t>(m_phaseFractions.size());
+                    m_phaseFractions.push_back(m_columnFraction[j]);
+                }
+                m_columnPhase[j] = phase;
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_bPhaseTables = m_phaseFractions.size() <= static_cast<size_t>(kMaxTablePhases);
+    }
+    m_noiseScaleX = NoiseScale(destination.width, source.width);
+    m_noiseScaleY = NoiseScale(destination.height, source.height);
+    if (m_detail > 0) {
+        for (int l = 0; l < kDetailLevels; ++l) {
+            if (!AllocateArray(m_levelTap[l], count) || !AllocateArray(m_levelFraction[l], count) ||
+                !AllocateArray(m_noiseX[l], count))
+                return false;
+        }
+        // The band is a multiple of 8 wide, so level l's column wl x rx / W
+        // is exactly rx >> (l + 1): computed that way it cannot overflow.
+        const int64_t origin = static_cast<int64_t>(m_x0) * m_tables.fractions;
+        const int64_t toNoise = int64_t{1} << (kWeightBits - k);
+        for (size_t j = 0; j < count; ++j) {
+            const int64_t rx = m_columnX[j] - origin;
+            const int64_t noise = WrappingProduct(WrappingProduct(m_noiseScaleX, m_columnX[j]), toNoise);
+            for (int l = 0; l < kDetailLevels; ++l) {
+                const int64_t gx = rx >> (l + 1);
+                m_levelTap[l][j] = static_cast<int32_t>((gx >> k) - 1);
+                m_levelFraction[l][j] = static_cast<int32_t>(gx & m_tables.fractionMask);
+                m_noiseX[l][j] = NoiseAxisOf(noise >> l, kNoisePrimeColumn, m_tables);
+            }
+        }
+    }
+    return true;
+}
+
+int64_t LattixEngine::RowPosition(int64_t row) const
+{
+    const int64_t count = m_params.destinationRect.height;
+    return m_startY + m_spanY / count * row + m_spanY % count * row / count;
+}
+
+bool LattixEngine::NeedsMove(int64_t top) const
+{
+    return m_bBandEmpty || top + kBandMargin >= m_bandFirstRow + m_bandHeight;
+}
+
+template <class F>
+bool LattixEngine::ForRows(RowParallel& pool, int begin, int end, F step)
+{
+    // One row per thread at a time, so that the abort poll between them
+    // comes soon even on the widest rows.
+    const int chunk = pool.GetSlotCount();
+    for (int first = begin; first < end; first += chunk) {
+        const int last = std::min(end, first + chunk);
+        pool.Start(last - first, [&step, first](int64_t i, int) { step(first + static_cast<int>(i)); });
+        pool.Wait();
+        if (m_params.IsAborted()) {
+            m_bStop = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LattixEngine::PrepareBand(int64_t top, RowParallel& pool)
+{
+    const int w = m_bandWidth;
+    const int h = m_bandHeight;
+    const int64_t first = top - kBandMargin;
+    int kept = 0;
+    if (!m_bBandEmpty) {
+        const int64_t d = first - m_bandFirstRow;
+        kept = d >= h ? 0 : static_cast<int>(h - d);
+        if (kept > 0) {
+            const size_t bytes = static_cast<size_t>(kept) * static_cast<size_t>(w) * sizeof(uint32_t);
+            for (const Plane* plane : {&m_source, &m_antiAliased, &m_edge, &m_minimum, &m_maximum}) {
+                if (plane->words)
+                    std::memmove(plane->Row(0), plane->Row(static_cast<int>(d)), bytes);
+            }
+        }
+    }
+    m_bandFirstRow = first;
+    m_bBandEmpty = false;
+    ++m_bandMoves;
+    for (int j = kept; j < h; ++j) {
+        if (!m_params.ReadSourceRows(static_cast<int>(first + j - m_y0), m_source.Row(j))) {
+            m_bStop = true;
+            return false;
+        }
+        ++m_rowsRead;
+    }
+
+    // The rows to compute: from two above the first new row (the last two
+    // kept rows could not be computed before), never the outermost two.
+    const int r0 = std::max(kFirstComputedRow, kept - 2);
+    const int r1 = std::max(kFirstComputedRow, h - 2);
+    const int channels = m_channels;
+    if (m_bEdges &&
+        !ForRows(pool, r0, r1, [this, channels](int y) { EdgeRow(m_source, m_edge, y, channels, m_edgeWeights); }))
+        return false;
+    if (m_bAntiAliasing &&
+        !ForRows(pool, r0, r1, [this, channels](int y) { AntiAliasRow(m_source, m_edge, m_antiAliased, y, channels); }))
+        return false;
+    if (m_bEstimator) {
+        const int r2 = (r1 - 3 < 1) ? kFirstComputedRow : r1 - 2;
+        const Plane& working = Working();
+        if (!ForRows(pool, std::max(kFirstComputedRow, r0 - 2), r2, [this, &working, channels](int y) {
+                MinMaxRow(working, m_minimum, m_maximum, y, channels, m_tables.falloff);
+            }))
+            return false;
+    }
+    if (m_detail > 0)
+        return BuildDetailLevels(pool);
+    return true;
+}
+
+bool LattixEngine::BuildDetailLevels(RowParallel& pool)
+{
+    const int channels = m_channels;
+    const Plane* finer = &Working();
+    for (int l = 0; l < kDetailLevels; ++l) {
+        const Plane& coarse = m_levels[l];
+        if (!ForRows(pool, 0, coarse.height,
+                     [finer, &coarse, channels](int y) { BoxReduceRow(*finer, coarse, y, channels); }))
+            return false;
+        finer = &coarse;
+    }
+    // Coarsest first: each level's detail needs the averages of the level
+    // below it, which are replaced after it.
+    for (int l = kDetailLevels - 1; l >= 0; --l) {
+        const Plane& fine = l == 0 ? Working() : m_levels[l - 1];
+        const Plane& coarse = m_levels[l];
+        if (!ForRows(pool, 0, coarse.height, [&fine, &coarse, channels](int y) { DetailRow(fine, coarse, y, channels); }))
+            return false;
+    }
+    return true;
+}
+
+template <int C>
+uint32_t LattixEngine::Estimate(int column, int fx, int bandRow, int fy) const
+{
+    const size_t stride = static_cast<size_t>(m_bandWidth);
+    int32_t weights[kCubicTaps * kCubicTaps];
+    {
+        const int32_t* wx = m_tables.BsplineRow(fx);
+        const int32_t* wy = m_tables.BsplineRow(fy);
+        for (int a = 0; a < kCubicTaps; ++a)
+            for (int b = 0; b < kCubicTaps; ++b)
+                weights[a * kCubicTaps + b] = (wy[a] * wx[b]) >> kWeightBits;
+    }
+    int32_t hi[C] = {};
+    int32_t lo[C] = {};
+    int32_t ed[C] = {};
+    int32_t sb[C] = {};
+    const Plane& working = Working();
+    size_t at = static_cast<size_t>(bandRow - 1) * stride + static_cast<size_t>(column - 1);
+    for (int a = 0; a < kCubicTaps; ++a, at += stride) {
+        const uint32_t* maximum = m_maximum.words + at;
+        const uint32_t* minimum = m_minimum.words + at;
+        const uint32_t* edge = m_edge.words + at;
+        const uint32_t* band = working.words + at;
+        for (int b = 0; b < kCubicTaps; ++b) {
+            const int32_t w = weights[a * kCubicTaps + b];
+            const uint32_t mx = maximum[b], mn = minimum[b], e = edge[b], s = band[b];
+            for (int c = 0; c < C; ++c) {
+                hi[c] += w * Channel(mx, c);
+                lo[c] += w * Channel(mn, c);
+                ed[c] += w * Channel(e, c);
+                sb[c] += w * Channel(s, c);
+            }
+        }
+    }
+    int32_t lanczos[kLanczosTaps * kLanczosTaps];
+    {
+        const int32_t* wx = m_tables.LanczosRow(fx);
+        const int32_t* wy = m_tables.LanczosRow(fy);
+        for (int a = 0; a < kLanczosTaps; ++a)
+            for (int b = 0; b < kLanczosTaps; ++b)
+                lanczos[a * kLanczosTaps + b] = (wy[a] * wx[b]) >> kWeightBits;
+    }
+    int32_t sl[C] = {};
+    at = static_cast<size_t>(bandRow - 2) * stride + static_cast<size_t>(column - 2);
+    for (int a = 0; a < kLanczosTaps; ++a, at += stride) {
+        const uint32_t* band = working.words + at;
+        for (int b = 0; b < kLanczosTaps; ++b) {
+            const int32_t w = lanczos[a * kLanczosTaps + b];
+            const uint32_t s = band[b];
+            for (int c = 0; c < C; ++c)
+                sl[c] += w * Channel(s, c);
+        }
+    }
+    uint32_t word = 0;
+    for (int c = 0; c < C; ++c)
+        word |= static_cast<uint32_t>(FinishChannel(hi[c], lo[c], ed[c], sb[c], sl[c], m_tables)) << (kChannelBits * c);
+    return word;
+}
+
+template <int C>
+uint32_t LattixEngine::Cubic(int column, int fx, int bandRow, int fy) const
+{
+    const size_t stride = static_cast<size_t>(m_bandWidth);
+    const int32_t* wx = m_tables.CubicRow(fx);
+    const int32_t* wy = m_tables.CubicRow(fy);
+    int32_t sum[C] = {};
+    const Plane& working = Working();
+    size_t at = static_cast<size_t>(bandRow - 1) * stride + static_cast<size_t>(column - 1);
+    for (int a = 0; a < kCubicTaps; ++a, at += stride) {
+        const uint32_t* band = working.words + at;
+        for (int b = 0; b < kCubicTaps; ++b) {
+            const int32_t w = (wy[a] * wx[b]) >> kWeightBits;
+            const uint32_t s = band[b];
+            for (int c = 0; c < C; ++c)
+                sum[c] += w * Channel(s, c);
+        }
+    }
+    uint32_t word = 0;
+    for (int c = 0; c < C; ++c)
+        word |= static_cast<uint32_t>(SampleByte(sum[c])) << (kChannelBits * c);
+    return word;
+}
+
+template <int C>
+uint32_t LattixEngine::AddDetail(uint32_t word, size_t column, const DetailRowData& row) const
+{
+    // 64-bit throughout. For the filter's strengths (at most 40) the final
+    // sum stays far inside 32 bits, so it equals the 32-bit sum; a larger
+    // strength saturates at 0 or 255 instead of wrapping.
+    int64_t acc = 0;
+    for (int l = 0; l < kDetailLevels; ++l) {
+        const Plane& level = m_levels[l];
+        const uint32_t* at = level.Row(row.tap[l]) + m_levelTap[l][column];
+        const size_t stride = static_cast<size_t>(level.width);
+        const int32_t* wy = m_tables.BsplineRow(row.fraction[l]);
+        const int32_t* wx = m_tables.BsplineRow(m_levelFraction[l][column]);
+#if defined(__SSE2__)
+        const int32_t bytes = m_bVector ? LevelSampleVector(at, stride, wy, wx) : LevelSamplePlain<C>(at, stride, wy, wx);
+#else
+        const int32_t bytes = LevelSamplePlain<C>(at, stride, wy, wx);
+#endif
+        const int64_t amount = (int64_t{kDetailSampleGain} * bytes) >> kDetailChannelShift;
+        const int64_t noise = GradientNoise(m_noiseX[l][column], row.noiseY[l]);
+        acc += (noise * amount * kDetailNoiseGain) >> kWeightBits;
+    }
+    const int64_t strength = m_detail;
+    for (int c = 0; c < C; ++c) {
+        if ((m_params.noiseChannels & (1u << c)) == 0)
+            continue;
+        const int64_t v = ((static_cast<int64_t>(Channel(word, c)) << kWeightBits) + strength * acc) >> kWeightBits;
+        word = WithChannel(word, c, static_cast<int>(std::clamp<int64_t>(v, 0, kByteMax)));
+    }
+    return word;
+}
+
+LattixEngine::DetailRowData LattixEngine::RowDetail(int64_t y) const
+{
+    DetailRowData detail{};
+    const int k = m_tables.subPixelBits;
+    const int64_t ry = y - m_bandFirstRow * m_tables.fractions;
+    const int64_t noise = WrappingProduct(WrappingProduct(m_noiseScaleY, y), int64_t{1} << (kWeightBits - k));
+    for (int l = 0; l < kDetailLevels; ++l) {
+        // As for the columns: hl x ry / Hb is exactly ry >> (l + 1).
+        const int64_t gy = ry >> (l + 1);
+        detail.tap[l] = static_cast<int>((gy >> k) - 1);
+        detail.fraction[l] = static_cast<int>(gy & m_tables.fractionMask);
+        detail.noiseY[l] = NoiseAxisOf(noise >> l, kNoisePrimeRow, m_tables);
+    }
+    return detail;
+}
+
+const PixelWeights* LattixEngine::RowWeights(WorkerScratch& scratch, int fy, int bandRow) const
+{
+    // Exact ratios come back to a few row fractions and ring places again
+    // and again: a worker keeps the tables of the recent ones.
+    const int key = fy * kRingPeriod + bandRow % kRingPeriod;
+    for (const WorkerScratch::Table& table : scratch.tables)
+        if (table.key == key)
+            return table.weights.get();
+    WorkerScratch::Table& table = scratch.tables[static_cast<size_t>(scratch.nextTable)];
+    scratch.nextTable = (scratch.nextTable + 1) % kCachedTables;
+    for (size_t p = 0; p < m_phaseFractions.size(); ++p)
+        MakePixelWeights(m_tables.BsplineRow(fy), m_tables.BsplineRow(m_phaseFractions[p]), m_tables.LanczosRow(fy),
+                         m_tables.LanczosRow(m_phaseFractions[p]), bandRow, table.weights[p]);
+    table.key = key;
+    return table.weights.get();
+}
+
+template <int C>
+void LattixEngine::ComputeTileOf(int64_t firstRow, int64_t endRow, int tile, WorkerScratch& scratch,
+                                 uint32_t* rows) const
+{
+    const int k = m_tables.subPixelBits;
+    const int width = m_params.destinationRect.width;
+    const int j0 = tile * kTileColumns;
+    const int count = std::min(width - j0, kTileColumns);
+    const bool vector = m_bVector && m_bEstimator;
+    if (vector)
+        scratch.taps.Begin(m_columnTap[j0] - 2, m_columnTap[j0 + count - 1] - m_columnTap[j0] + kTileMargin);
+    for (int64_t row = firstRow; row < endRow; ++row) {
+        const int64_t y = RowPosition(row);
+        const int bandRow = static_cast<int>((y >> k) - m_bandFirstRow);
+        const int fy = static_cast<int>(y & m_tables.fractionMask);
+        uint32_t* out = rows + static_cast<size_t>(row - firstRow) * static_cast<size_t>(width) + j0;
+        if (vector) {
+            scratch.taps.Need(m_maximum, m_minimum, m_edge, Working(), bandRow);
+            if (m_bPhaseTables) {
+                const PixelWeights* table = RowWeights(scratch, fy, bandRow);
+                for (int i = 0; i < count; ++i)
+                    scratch.pointers[static_cast<size_t>(i)] = table + m_columnPhase[static_cast<size_t>(j0 + i)];
+            } else {
+                for (int i = 0; i < count; ++i) {
+                    const int fx = m_columnFraction[static_cast<size_t>(j0 + i)];
+                    MakePixelWeights(m_tables.BsplineRow(fy), m_tables.BsplineRow(fx), m_tables.LanczosRow(fy),
+                                     m_tables.LanczosRow(fx), bandRow, scratch.weights[static_cast<size_t>(i)]);
+                    scratch.pointers[static_cast<size_t>(i)] = &scratch.weights[static_cast<size_t>(i)];
+                }
+            }
+            scratch.taps.EstimateRow(m_columnTap.get() + j0, scratch.pointers.get(), count, m_tables, out);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                const size_t j = static_cast<size_t>(j0 + i);
+                out[i] = m_bEstimator ? Estimate<C>(m_columnTap[j], m_columnFraction[j], bandRow, fy)
+                                      : Cubic<C>(m_columnTap[j], m_columnFraction[j], bandRow, fy);
+            }
+        }
+        if (m_detail > 0) {
+            const DetailRowData detail = RowDetail(y);
+            for (int i = 0; i < count; ++i)
+                out[i] = AddDetail<C>(out[i], static_cast<size_t>(j0 + i), detail);
+        }
+    }
+}
+
+void LattixEngine::ComputeTile(int64_t firstRow, int64_t endRow, int tile, WorkerScratch& scratch,
+                               uint32_t* rows) const
+{
+    ForChannelCount(m_channels, [&](auto n) { ComputeTileOf<decltype(n)::value>(firstRow, endRow, tile, scratch, rows); });
+}
+
+bool LattixEngine::AllocateScratch(int slots)
+{
+    try {
+        m_scratch.resize(static_cast<size_t>(slots));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool vector = m_bVector && m_bEstimator;
+    for (std::unique_ptr<WorkerScratch>& scratch : m_scratch) {
+        scratch.reset(new (std::nothrow) WorkerScratch);
+        if (!scratch)
+            return false;
+        if (!vector)
+            continue;
+        if (!scratch->taps.Allocate(kTileColumns + kTileMargin, m_channels) ||
+            !Charge(scratch->taps.GetBytes()) || !AllocateArray(scratch->weights, kTileColumns) ||
+            !AllocateArray(scratch->pointers, kTileColumns))
+            return false;
+        if (m_bPhaseTables) {
+            for (WorkerScratch::Table& table : scratch->tables)
+                if (!AllocateArray(table.weights, m_phaseFractions.size()))
+                    return false;
+        }
+    }
+    return true;
+}
+
+LattixResult LattixEngine::Run()
+{
+    LattixResult result = LattixResult::kFinished;
+    if (!SetUp(result))
+        return result;
+    const IntRect& destination = m_params.destinationRect;
+    const int64_t width = destination.width;
+    const int64_t height = destination.height;
+    m_params.progressTotal = width * height;
+    m_params.progressDone = m_params.rowsDone * width;
+    m_params.OnProgress();
+
+    // Threads, batches of output rows, and the tasks of a batch: a few
+    // rows of one tile of columns each.
+    const int64_t remaining = height - m_params.rowsDone;
+    const int threads =
+        static_cast<int>(std::clamp<int64_t>(m_params.threadCount, 1, std::min<int64_t>(kMaxRowThreads, remaining)));
+    int64_t batchRows = int64_t{threads} * kRowsPerTask * kTasksPerThread;
+    const int64_t rowBytes = width * static_cast<int64_t>(sizeof(uint32_t));
+    batchRows = std::max<int64_t>(1, std::min<int64_t>(batchRows, static_cast<int64_t>(kBatchBytes) / rowBytes));
+    batchRows = std::min(batchRows, remaining);
+    const int tiles = static_cast<int>((width + kTileColumns - 1) / kTileColumns);
+    Batch batches[2];
+    for (Batch& batch : batches) {
+        if (!AllocateArray(batch.out, static_cast<size_t>(batchRows * width)))
+            return LattixResult::kOutOfMemory;
+    }
+    RowParallel pool(threads > 1 ? threads : 0);
+    m_threadsUsed = std::max(pool.GetWorkerCount(), 1);
+    if (!AllocateScratch(pool.GetSlotCount()))
+        return LattixResult::kOutOfMemory;
+
+    m_params.SetSourceRegion(m_x0, m_y0, m_bandWidth, m_windowHeight);
+    int64_t next = m_params.rowsDone;
+    int64_t written = m_params.rowsDone;
+    Batch* computing = nullptr;
+    int nextBatch = 0;
+    while (true) {
+        Batch* planned = nullptr;
+        if (!m_bStop && next < height) {
+            if (m_params.IsAborted()) {
+                m_bStop = true;
+            } else {
+                const int64_t top = RowTop(next);
+                if (NeedsMove(top)) {
+                    // The rows being computed read the band.
+                    pool.Wait();
+                    PrepareBand(top, pool);
+                }
+                if (!m_bStop) {
+                    planned = &batches[nextBatch];
+                    nextBatch ^= 1;
+                    planned->first = next;
+                    int64_t end = next + 1;
+                    while (end < height && end - next < batchRows && !NeedsMove(RowTop(end)))
+                        ++end;
+                    planned->end = end;
+                    next = end;
+                }
+            }
+        }
+        pool.Wait();
+        Batch* done = computing;
+        computing = planned;
+        if (computing) {
+            const Batch& batch = *computing;
+            // A band position of a wide image holds few rows: the tasks
+            // shrink so that every thread gets some.
+            const int64_t rows = batch.end - batch.first;
+            const int64_t rowsPerTask =
+                std::clamp<int64_t>(rows * tiles / (int64_t{threads} * kTasksPerThread), 1, kRowsPerTask);
+            const int64_t chunks = (rows + rowsPerTask - 1) / rowsPerTask;
+            pool.Start(chunks * tiles, [this, &batch, tiles, rowsPerTask, width](int64_t index, int worker) {
+                const int64_t first = batch.first + index / tiles * rowsPerTask;
+                const int64_t end = std::min(first + rowsPerTask, batch.end);
+                ComputeTile(first, end, static_cast<int>(index % tiles), *m_scratch[static_cast<size_t>(worker)],
+                            batch.out.get() + static_cast<size_t>((first - batch.first) * width));
+            });
+        }
+        if (done) {
+            for (int64_t i = done->first; i < done->end && !m_bStop; ++i) {
+                if (m_params.IsAborted()) {
+                    m_bStop = true;
+                    break;
+                }
+                // The row counts as done as it is handed out.
+                m_params.progressDone = (i + 1) * width;
+                m_params.OnProgress();
+                const uint32_t* words = done->out.get() + static_cast<size_t>((i - done->first) * width);
+                if (!m_params.WriteOutputRow(static_cast<int>(i), words, static_cast<int>(width))) {
+                    m_bStop = true;
+                    break;
+                }
+                written = i + 1;
+            }
+        }
+        if (!computing)
+            break;
+    }
+    pool.Cancel();
+    pool.Wait();
+    m_params.rowsDone = static_cast<int>(written);
+    return m_bStop ? LattixResult::kStopped : LattixResult::kFinished;
+}
