@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -38,23 +37,6 @@ private:
 };
 
 OneItemList g_oneItemList;
-
-// The window name the toolkit gives file dialogs.
-constexpr const char* kFileDialogName = "filedlg";
-
-FileDialogAnswer RunBatchSaveDialog(const FileDialogRequest& request)
-{
-    wxFileDialog dialog(request.parent, request.title, request.folder, request.defaultFile, request.wildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
-                        kFileDialogName);
-    FileDialogAnswer answer;
-    if (dialog.ShowModal() != wxID_OK)
-        return answer;
-    answer.ok = true;
-    answer.path = dialog.GetPath();
-    answer.filterIndex = dialog.GetFilterIndex();
-    return answer;
-}
 
 FileDialogRunner g_batchDialogRunner = nullptr;
 
@@ -156,7 +138,8 @@ bool BatchDoc::SaveAs()
     request.folder = current.GetPath(wxPATH_GET_VOLUME);
     request.defaultFile = current.GetName();
     request.wildcard = GetBatchFileFilter();
-    const FileDialogRunner run = g_batchDialogRunner ? g_batchDialogRunner : &RunBatchSaveDialog;
+    request.changeFolder = true;
+    const FileDialogRunner run = g_batchDialogRunner ? g_batchDialogRunner : &RunToolkitFileDialog;
     const FileDialogAnswer answer = run(request);
     if (!answer.ok)
         return true;

@@ -235,14 +235,6 @@ void CommonValue::OnEditChanged(wxCommandEvent& event)
 
 // ---- CheckedDelimiterContainer ----
 
-CheckedDelimiterContainer::CheckBox::CheckBox(CheckedDelimiterContainer* owner, wxWindow* parent,
-                                              const wxString& label)
-    : wxCheckBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxCHK_3STATE, wxDefaultValidator,
-                 "check"),
-      m_owner(owner)
-{
-}
-
 CheckedDelimiterContainer::CheckedDelimiterContainer(const FilterSettingInfo* info, wxWindow* parent,
                                                      const wxString& label, int indent, int gap)
     : TriStateContainer(info, parent), m_checkBox(new CheckBox(this, parent, label))
@@ -280,14 +272,6 @@ LineDelimiterContainer::LineDelimiterContainer(const FilterSettingInfo* info, wx
 }
 
 // ---- TriStateCheckBoxContainer ----
-
-TriStateCheckBoxContainer::CheckBox::CheckBox(TriStateCheckBoxContainer* owner, wxWindow* parent,
-                                              const wxString& label)
-    : wxCheckBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxCHK_3STATE, wxDefaultValidator,
-                 "check"),
-      m_owner(owner)
-{
-}
 
 TriStateCheckBoxContainer::TriStateCheckBoxContainer(const FilterSettingInfo* info, wxWindow* parent,
                                                      const wxString& label)

@@ -132,17 +132,27 @@ private:
     wxStaticText* m_maximumLabel = nullptr;
 };
 
+// The three-state check box of a check-box container, which knows the
+// container it belongs to.
+template <class Container>
+class ContainerCheckBox : public wxCheckBox {
+public:
+    ContainerCheckBox(Container* owner, wxWindow* parent, const wxString& label)
+        : wxCheckBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxCHK_3STATE, wxDefaultValidator,
+                     "check"),
+          m_owner(owner)
+    {
+    }
+    Container* GetContainer() const { return m_owner; }
+
+private:
+    Container* m_owner;
+};
+
 // A group header with a switch: short line, check box, line to the edge.
 class CheckedDelimiterContainer : public TriStateContainer {
 public:
-    class CheckBox : public wxCheckBox {
-    public:
-        CheckBox(CheckedDelimiterContainer* owner, wxWindow* parent, const wxString& label);
-        CheckedDelimiterContainer* GetContainer() const { return m_owner; }
-
-    private:
-        CheckedDelimiterContainer* m_owner;
-    };
+    using CheckBox = ContainerCheckBox<CheckedDelimiterContainer>;
 
     CheckedDelimiterContainer(const FilterSettingInfo* info, wxWindow* parent, const wxString& label, int indent,
                               int gap);
@@ -170,14 +180,7 @@ public:
 // An on/off setting: a check box alone.
 class TriStateCheckBoxContainer : public TriStateContainer {
 public:
-    class CheckBox : public wxCheckBox {
-    public:
-        CheckBox(TriStateCheckBoxContainer* owner, wxWindow* parent, const wxString& label);
-        TriStateCheckBoxContainer* GetContainer() const { return m_owner; }
-
-    private:
-        TriStateCheckBoxContainer* m_owner;
-    };
+    using CheckBox = ContainerCheckBox<TriStateCheckBoxContainer>;
 
     TriStateCheckBoxContainer(const FilterSettingInfo* info, wxWindow* parent, const wxString& label);
 

@@ -78,21 +78,6 @@ bool ParseGroupNumber(const wxString& name, uint32_t& number)
     return true;
 }
 
-std::vector<wxString> ProfileGroupNames(wxConfigBase& config)
-{
-    std::vector<wxString> names;
-    if (!config.HasGroup(kResizeProfilesGroup))
-        return names;
-    const wxString previous = config.GetPath();
-    config.SetPath(kResizeProfilesGroup);
-    wxString name;
-    long cookie = 0;
-    for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie))
-        names.push_back(name);
-    config.SetPath(previous);
-    return names;
-}
-
 bool IsKnownMode(long mode)
 {
     switch (mode) {
@@ -195,7 +180,7 @@ void LoadResizeProfiles()
     std::unique_ptr<wxFileConfig> config(GetAppConfig());
     if (!config)
         return;
-    const std::vector<wxString> groups = ProfileGroupNames(*config);
+    const std::vector<wxString> groups = ConfigSubgroupNames(*config, kResizeProfilesGroup);
     std::set<uint32_t> numericGroups;
     for (const wxString& group : groups) {
         uint32_t number = 0;
@@ -255,7 +240,7 @@ uint32_t NextResizeProfileNumber()
 {
     std::set<uint32_t> used;
     if (std::unique_ptr<wxFileConfig> config{GetAppConfig()}) {
-        for (const wxString& group : ProfileGroupNames(*config)) {
+        for (const wxString& group : ConfigSubgroupNames(*config, kResizeProfilesGroup)) {
             uint32_t number = 0;
             if (ParseGroupNumber(group, number))
                 used.insert(number);

@@ -22,34 +22,19 @@ const PixelFormat kFormat(kPixelFormatBgr48);
 template <class Kernel>
 void Resize(benchmark::State& state)
 {
-    const int scale = static_cast<int>(state.range(0));
-    const int threads = static_cast<int>(state.range(1));
     const int width = 2000, height = 1500;
     static MemoryRows* source = new MemoryRows(width, height, kFormat, &Photograph);
-    const int outWidth = width * scale / 100;
-    const int outHeight = height * scale / 100;
     Kernel kernel;
-    for (auto _ : state) {
-        MemoryRows destination(1, 1, kFormat, &Photograph);
-        BenchJob job(threads);
-        KernelResampler run(kernel, job);
-        if (!run.Run(*source, FloatRect(0, 0, width, height), destination, IntRect(0, 0, outWidth, outHeight), 0,
-                     &kernel, nullptr) ||
-            job.failed) {
-            state.SkipWithError("the run failed");
-            break;
-        }
-        benchmark::DoNotOptimize(destination.GetChecksum());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * outWidth * outHeight);
+    TimeResizes(state, width, height, kFormat, &Photograph,
+                [&](const FloatRect& from, ImageAccessor& destination, const IntRect& to, BenchJob& job) {
+                    KernelResampler run(kernel, job);
+                    return run.Run(*source, from, destination, to, 0, &kernel, nullptr);
+                });
 }
 
 void Arguments(benchmark::internal::Benchmark* b)
 {
-    for (int scale : {200, 400, 25})
-        for (int threads : {1, 0})
-            b->Args({scale, threads});
-    b->ArgNames({"percent", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ScaleArguments(b, {200, 400, 25});
 }
 
 } // namespace

@@ -7,91 +7,28 @@
 // all cores.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
-#include <thread>
-#include <vector>
 
+#include "bench/resizebench.h"
 #include "common/filterregistry.h"
-#include "common/imageaccessor.h"
-#include "common/resizejob.h"
 
 namespace {
 
-// Rows held in memory: soft gradients, blocks with hard edges and noise.
-// Writes are summed so that nothing is optimised away.
-class MemoryRows : public ImageAccessor {
-public:
-    MemoryRows(int width, int height) : m_width(width), m_height(height)
-    {
-        m_pixelFormat = PixelFormat(kPixelFormatRgb48);
-        m_samples.resize(static_cast<size_t>(width) * height * 3);
-        uint32_t seed = 12345;
-        for (size_t i = 0; i < m_samples.size(); ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const size_t pixel = i / 3;
-            const int x = static_cast<int>(pixel % static_cast<size_t>(width));
-            const int y = static_cast<int>(pixel / static_cast<size_t>(width));
-            const int edge = ((x / 40 + y / 30) % 2) ? 20000 : 0;
-            m_samples[i] = static_cast<uint16_t>((x * 13 + y * 7 + static_cast<int>(i % 3) * 5000) % 40000 + edge +
-                                                 (seed >> 22));
-        }
-    }
-    int GetWidth() const override { return m_width; }
-    int GetHeight() const override { return m_height; }
-    bool ReadRow(int x, int y, int count, void* out, const void*) override
-    {
-        if (x < 0 || y < 0 || y >= m_height || x + count > m_width)
-            return false;
-        std::memcpy(out, m_samples.data() + (static_cast<size_t>(y) * m_width + x) * 3,
-                    static_cast<size_t>(count) * 6);
-        return true;
-    }
-    bool WriteRow(int, int, int count, const void* data, const void*) override
-    {
-        m_checksum += static_cast<const uint16_t*>(data)[count / 2];
-        return true;
-    }
-    uint64_t GetChecksum() const { return m_checksum; }
+// Soft gradients, blocks with hard edges and noise.
+uint16_t Picture(int x, int y, int channel, uint32_t noise)
+{
+    const int edge = ((x / 40 + y / 30) % 2) ? 20000 : 0;
+    return static_cast<uint16_t>((x * 13 + y * 7 + channel * 5000) % 40000 + edge + noise);
+}
 
-private:
-    int m_width;
-    int m_height;
-    std::vector<uint16_t> m_samples;
-    uint64_t m_checksum = 0;
-};
-
-class BenchJob : public ResizeJob {
-public:
-    explicit BenchJob(int threads) : m_threads(threads) {}
-    ScanLine* GetScanLine(int) override { return nullptr; }
-    FormatEncoder* GetEncoder() const override { return nullptr; }
-    DocumentImage* GetSourceImage() const override { return nullptr; }
-    bool IsPreview() const override { return false; }
-    uint32_t GetPreviewCacheKey(const FloatRect&, const IntRect&) const override { return 0; }
-    bool CheckAbort() override { return false; }
-    void StopWithFailure() override { failed = true; }
-    int GetRowThreadCount() const override
-    {
-        return m_threads > 0 ? m_threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    }
-    bool failed = false;
-
-private:
-    int m_threads;
-};
+const PixelFormat kFormat(kPixelFormatRgb48);
 
 // Source 1000 x 750; scale in percent; the method by id with a settings
 // text (empty: its default preset).
 void Resize(benchmark::State& state, uint32_t id, const char* settings)
 {
-    const int scale = static_cast<int>(state.range(0));
-    const int threads = static_cast<int>(state.range(1));
     const int width = 1000, height = 750;
-    static MemoryRows* source = new MemoryRows(width, height);
-    const int outWidth = width * scale / 100;
-    const int outHeight = height * scale / 100;
+    static MemoryRows* source = new MemoryRows(width, height, kFormat, &Picture);
     // The methods' setting rows live in the registry.
     static const bool registered = (RegisterStandardFilters(nullptr), true);
     (void)registered;
@@ -100,26 +37,15 @@ void Resize(benchmark::State& state, uint32_t id, const char* settings)
         state.SkipWithError("the settings do not read");
         return;
     }
-    for (auto _ : state) {
-        MemoryRows destination(1, 1);
-        BenchJob job(threads);
-        if (!method->Process(*source, FloatRect(0, 0, width, height), destination, IntRect(0, 0, outWidth, outHeight),
-                            job, false, 0) ||
-            job.failed) {
-            state.SkipWithError("the run failed");
-            break;
-        }
-        benchmark::DoNotOptimize(destination.GetChecksum());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * outWidth * outHeight);
+    TimeResizes(state, width, height, kFormat, &Picture,
+                [&](const FloatRect& from, ImageAccessor& destination, const IntRect& to, BenchJob& job) {
+                    return method->Process(*source, from, destination, to, job, false, 0);
+                });
 }
 
 void Arguments(benchmark::internal::Benchmark* b)
 {
-    for (int scale : {200, 400})
-        for (int threads : {1, 0})
-            b->Args({scale, threads});
-    b->ArgNames({"percent", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ScaleArguments(b, {200, 400});
 }
 
 } // namespace

@@ -26,12 +26,8 @@ const PixelFormat kFormat(kPixelFormatRgb48);
 // Source 1000 x 750; scale in percent; settings as a settings text.
 void Resize(benchmark::State& state, const char* settings)
 {
-    const int scale = static_cast<int>(state.range(0));
-    const int threads = static_cast<int>(state.range(1));
     const int width = 1000, height = 750;
     static MemoryRows* source = new MemoryRows(width, height, kFormat, &Picture);
-    const int outWidth = width * scale / 100;
-    const int outHeight = height * scale / 100;
     // The methods' setting rows live in the registry.
     static const bool registered = (RegisterStandardFilters(nullptr), true);
     (void)registered;
@@ -40,26 +36,15 @@ void Resize(benchmark::State& state, const char* settings)
         state.SkipWithError("the settings do not read");
         return;
     }
-    for (auto _ : state) {
-        MemoryRows destination(1, 1, kFormat, &Picture);
-        BenchJob job(threads);
-        if (!method->Process(*source, FloatRect(0, 0, width, height), destination, IntRect(0, 0, outWidth, outHeight),
-                            job, false, 0) ||
-            job.failed) {
-            state.SkipWithError("the run failed");
-            break;
-        }
-        benchmark::DoNotOptimize(destination.GetChecksum());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * outWidth * outHeight);
+    TimeResizes(state, width, height, kFormat, &Picture,
+                [&](const FloatRect& from, ImageAccessor& destination, const IntRect& to, BenchJob& job) {
+                    return method->Process(*source, from, destination, to, job, false, 0);
+                });
 }
 
 void Arguments(benchmark::internal::Benchmark* b)
 {
-    for (int scale : {200, 400, 50})
-        for (int threads : {1, 0})
-            b->Args({scale, threads});
-    b->ArgNames({"percent", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ScaleArguments(b, {200, 400, 50});
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // Support of the resize benchmarks, which run a method without any file: a
 // picture of three 16-bit samples per pixel held in memory as an image
-// accessor, and a resize job that has nothing but its thread count.
+// accessor, a resize job that has nothing but its thread count, and the
+// timed loop and arguments they share.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "common/imageaccessor.h"
 #include "common/resizejob.h"
@@ -79,3 +83,38 @@ public:
 private:
     int m_threads;
 };
+
+// The timed part of a resize benchmark: range(0) is the scale in percent,
+// range(1) the thread count (0: all cores). Each iteration resizes the
+// whole width x height source into new destination rows with a new job:
+// resize(from, destination, to, job) gives false when the run fails. Items
+// are output pixels.
+template <class Resize>
+void TimeResizes(benchmark::State& state, int width, int height, const PixelFormat& format, BenchPicture picture,
+                 Resize resize)
+{
+    const int scale = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    const int outWidth = width * scale / 100;
+    const int outHeight = height * scale / 100;
+    for (auto _ : state) {
+        MemoryRows destination(1, 1, format, picture);
+        BenchJob job(threads);
+        if (!resize(FloatRect(0, 0, width, height), destination, IntRect(0, 0, outWidth, outHeight), job) ||
+            job.failed) {
+            state.SkipWithError("the run failed");
+            break;
+        }
+        benchmark::DoNotOptimize(destination.GetChecksum());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * outWidth * outHeight);
+}
+
+// Each scale in percent with one thread and with all cores.
+inline void ScaleArguments(benchmark::internal::Benchmark* b, std::initializer_list<int> scales)
+{
+    for (int scale : scales)
+        for (int threads : {1, 0})
+            b->Args({scale, threads});
+    b->ArgNames({"percent", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}

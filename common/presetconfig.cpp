@@ -84,22 +84,6 @@ wxString MethodGroup(const Filter& method)
     return kCustomPresetsGroup + method.GetKey();
 }
 
-// The names of the subgroups of a group, as the configuration gives them.
-std::vector<wxString> SubgroupNames(wxConfigBase& config, const wxString& group)
-{
-    std::vector<wxString> names;
-    if (!config.HasGroup(group))
-        return names;
-    const wxString previous = config.GetPath();
-    config.SetPath(group);
-    wxString name;
-    long cookie = 0;
-    for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie))
-        names.push_back(name);
-    config.SetPath(previous);
-    return names;
-}
-
 } // namespace
 
 void Filter::LoadDefaultPreset(wxConfigBase& config)
@@ -116,7 +100,7 @@ int Filter::LoadCustomPresets(wxConfigBase& config)
         return 0;
     const wxString group = MethodGroup(*this);
     int added = 0;
-    for (const wxString& stored : SubgroupNames(config, group)) {
+    for (const wxString& stored : ConfigSubgroupNames(config, group)) {
         const wxString name = UnescapePresetName(stored);
         if (name.empty() || FindPreset(name, false, true) || FindPreset(name, true, true))
             continue;
@@ -144,7 +128,7 @@ bool Filter::SaveCustomPreset(const amMethodPreset& preset) const
         return false;
     const wxString group = MethodGroup(*this);
     const wxString escaped = EscapePresetName(preset.GetName());
-    for (const wxString& stored : SubgroupNames(*config, group)) {
+    for (const wxString& stored : ConfigSubgroupNames(*config, group)) {
         if (stored != escaped && UnescapePresetName(stored).IsSameAs(preset.GetName(), false))
             config->DeleteGroup(group + "/" + stored);
     }

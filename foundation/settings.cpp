@@ -424,6 +424,21 @@ wxString LoadLanguageSetting(const wxString& defaultCode)
     return defaultCode;
 }
 
+std::vector<wxString> ConfigSubgroupNames(wxConfigBase& config, const wxString& group)
+{
+    std::vector<wxString> names;
+    if (!config.HasGroup(group))
+        return names;
+    const wxString previous = config.GetPath();
+    config.SetPath(group);
+    wxString name;
+    long cookie = 0;
+    for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie))
+        names.push_back(name);
+    config.SetPath(previous);
+    return names;
+}
+
 wxString FormatSettingNumber(int64_t value)
 {
     char buffer[24];

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/fileconf.h>
 #include <wx/string.h>
@@ -119,6 +120,11 @@ int64_t LoadUpgradeData();
 // back to the product's file, then to the default.
 void StoreLanguage(const wxString& localeCode, bool alternate = false);
 wxString LoadLanguageSetting(const wxString& defaultCode);
+
+// The names of the subgroups of a configuration group, in the order the
+// configuration gives them; none when the group does not exist. The
+// configuration's current path is left as it was.
+std::vector<wxString> ConfigSubgroupNames(wxConfigBase& config, const wxString& group);
 
 // Locale-independent decimal texts for stored numbers. ParseSettingNumber
 // gives 0 for a text that does not begin with a number.

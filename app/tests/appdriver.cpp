@@ -5,12 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
-
-#include <wx/dialog.h>
-#include <wx/filename.h>
-#include <wx/stopwatch.h>
-#include <wx/utils.h>
 
 #include "app/batch.h"
 #include "app/mainframe.h"
@@ -23,7 +17,6 @@
 namespace {
 
 bool g_started = false;
-int g_answering = 0;
 
 struct FileAnswer {
     wxString path;
@@ -100,50 +93,22 @@ bool RunStartupTasks()
     return PumpUntil([] { return TheApp().IsStartupFinished(); });
 }
 
-bool PumpUntil(const std::function<bool()>& done, int ms)
+bool StartOnNewImage(const std::string& path, int width, int height)
 {
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > ms)
-            return false;
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
+    SkipUpdateReminder();
+    if (!MakeTestImage(path, width, height)) {
+        ADD_FAILURE() << "cannot make the test image " << path;
+        return false;
+    }
+    if (!StartApplication({wxString(path)})) {
+        ADD_FAILURE() << "the application did not start on " << path;
+        return false;
+    }
+    if (!RunStartupTasks()) {
+        ADD_FAILURE() << "the start-up tasks did not finish";
+        return false;
     }
     return true;
-}
-
-void PumpFor(int ms)
-{
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-}
-
-DialogAnswer::DialogAnswer(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer))
-{
-    ++g_answering;
-    Register();
-}
-
-DialogAnswer::~DialogAnswer()
-{
-    Unregister();
-    --g_answering;
-}
-
-int DialogAnswer::Enter(wxDialog* dialog)
-{
-    ++m_shown;
-    return m_answer(dialog);
-}
-
-bool IsAnsweringDialogs()
-{
-    return g_answering > 0;
 }
 
 FileDialogScope::FileDialogScope(const wxString& path, int filterIndex)
@@ -169,38 +134,6 @@ int FileDialogScope::GetCallCount() const
 const FileDialogRequest& FileDialogScope::GetLastRequest() const
 {
     return g_fileAnswer->last;
-}
-
-LogCapture::LogCapture() : m_previous(wxLog::SetActiveTarget(this)) {}
-
-LogCapture::~LogCapture()
-{
-    wxLog::SetActiveTarget(m_previous);
-}
-
-void LogCapture::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info)
-{
-    entries.push_back({level, message, wxString::FromUTF8(info.filename ? info.filename : ""), info.line,
-                       wxString::FromUTF8(info.func ? info.func : "")});
-}
-
-bool SaveScreenshot(wxWindow* window, const wxString& name, wxString* pathOut)
-{
-    if (!window)
-        return false;
-    wxFileName path(wxFileName::GetCwd(), name + ".png");
-    path.AppendDir("screenshots");
-    if (!wxFileName::DirExists(path.GetPath()) && !wxFileName::Mkdir(path.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return false;
-    wxRemoveFile(path.GetFullPath());
-    const wxRect rect = window->GetScreenRect();
-    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage 'png:%s'", rect.width,
-                                              rect.height, rect.x, rect.y, path.GetFullPath());
-    if (std::system(command.utf8_str().data()) != 0)
-        return false;
-    if (pathOut)
-        *pathOut = path.GetFullPath();
-    return wxFileName::FileExists(path.GetFullPath());
 }
 
 bool MakeTestImage(const std::string& path, int width, int height)

@@ -1,23 +1,20 @@
 // Drives the real application inside a test program: the program's own
 // application class (with a record of its start-up steps) as the toolkit's
 // application object, started once per process with the arguments a test
-// gives, and helpers that pump the toolkit's events, answer dialogs, answer
-// the file dialogs, catch log messages and grab the screen.
+// gives, and helpers that answer the file dialogs and make test images,
+// beside the GUI test helpers (pumping the toolkit's events, answering
+// dialogs, screenshots) and the log catcher that come with this header.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include <wx/log.h>
-#include <wx/modalhook.h>
 #include <wx/string.h>
 
 #include "app/app.h"
+#include "foundation/gui/tests/support/guitestsupport.h"
+#include "foundation/tests/support/logcapture.h"
 #include "libs/wxkt/src/imageapp/gui/filedialogs.h"
-
-class wxDialog;
-class wxWindow;
 
 // What the application looked like when a start-up step began.
 struct StartupSnapshot {
@@ -50,26 +47,11 @@ bool StartApplication(const std::vector<wxString>& arguments);
 bool WasApplicationStarted();
 // Runs the queued start-up tasks as the event loop would.
 bool RunStartupTasks();
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 10000);
-void PumpFor(int ms);
-
-// Answers every modal dialog while it lives; wxID_NONE shows it for real.
-class DialogAnswer : public wxModalDialogHook {
-public:
-    explicit DialogAnswer(std::function<int(wxDialog*)> answer);
-    ~DialogAnswer() override;
-    int GetShownCount() const { return m_shown; }
-
-protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<int(wxDialog*)> m_answer;
-    int m_shown = 0;
-};
-bool IsAnsweringDialogs();
+// Makes a test image (MakeTestImage) at path and starts the application on
+// it as the desktop would, the update question kept away, through its
+// start-up tasks. False, with the step that failed reported, when one
+// fails.
+bool StartOnNewImage(const std::string& path, int width, int height);
 
 // Answers the frame's file dialogs with a path and filter while it lives.
 class FileDialogScope {
@@ -79,31 +61,6 @@ public:
     int GetCallCount() const;
     const FileDialogRequest& GetLastRequest() const;
 };
-
-// Keeps the error and warning messages logged while it lives.
-class LogCapture : public wxLog {
-public:
-    struct Entry {
-        wxLogLevel level;
-        wxString text;
-        wxString file;
-        int line;
-        wxString function;
-    };
-    LogCapture();
-    ~LogCapture() override;
-    std::vector<Entry> entries;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
-
-private:
-    wxLog* m_previous;
-};
-
-// The window as it is on the screen, written to screenshots/<name>.png in
-// the test's working folder. False when the grab fails.
-bool SaveScreenshot(wxWindow* window, const wxString& name, wxString* path = nullptr);
 
 // A small test image made by ImageMagick: a gradient with a few shapes.
 bool MakeTestImage(const std::string& path, int width, int height);

@@ -63,11 +63,8 @@ class BatchDocument : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SkipUpdateReminder();
         ASSERT_TRUE(m_images.IsValid() && m_batches.IsValid());
-        ASSERT_TRUE(MakeTestImage(m_images.File("opened.png"), 40, 30));
-        ASSERT_TRUE(StartApplication({m_images.File("opened.png")}));
-        ASSERT_TRUE(RunStartupTasks());
+        ASSERT_TRUE(StartOnNewImage(m_images.File("opened.png"), 40, 30));
         m_batch = TheApp().GetBatchDoc();
         ASSERT_NE(m_batch, nullptr);
         g_answer = &m_answer;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -46,10 +48,7 @@ class Commands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SkipUpdateReminder();
-        ASSERT_TRUE(MakeTestImage(m_folder.File("picture.png"), 100, 70));
-        ASSERT_TRUE(StartApplication({m_folder.File("picture.png")}));
-        ASSERT_TRUE(RunStartupTasks());
+        ASSERT_TRUE(StartOnNewImage(m_folder.File("picture.png"), 100, 70));
         m_frame = TheApp().GetFrame();
         m_frame->SetSize(20, 20, 900, 650);
         PumpFor(100);
@@ -128,32 +127,33 @@ TEST_F(Commands, PausedPreviewNeedsOneResume)
     EXPECT_FALSE(LattixApp::IsPreviewPaused());
 }
 
-TEST(UpdateReminder, CheckRunsOnlyWhenTheUserSaysYes)
+// The start-up question about updates: only a yes runs the check. Each
+// case starts the application, so each is a test (a process) of its own.
+struct ReminderCase {
+    const char* name;
+    int reply;
+    // Started on an image of its own (else on none, as from the menu).
+    bool withImage;
+    int checks;
+};
+
+void PrintTo(const ReminderCase& c, std::ostream* out)
 {
-    TempFolder folder;
-    ASSERT_TRUE(MakeTestImage(folder.File("r.png"), 40, 30));
-    ASSERT_TRUE(StartApplication({folder.File("r.png")}));
-    int checks = 0;
-    TheApp().GetFrame()->Bind(
-        wxEVT_MENU, [&](wxCommandEvent&) { ++checks; }, kCmdCheckForUpdates);
-    int asked = 0;
-    DialogAnswer answer([&](wxDialog* dialog) {
-        if (dialog->GetTitle() != TheApp().GetAppDisplayName())
-            return static_cast<int>(wxID_NONE);
-        ++asked;
-        return static_cast<int>(wxID_YES);
-    });
-    ASSERT_TRUE(RunStartupTasks());
-    PumpFor(100);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(checks, 1);
-    // The image opened before the question came.
-    EXPECT_EQ(TheApp().GetDocumentCount(), 1);
+    *out << c.name;
 }
 
-TEST(UpdateReminder, NoMeansNoCheck)
+class UpdateReminder : public ::testing::TestWithParam<ReminderCase> {};
+
+TEST_P(UpdateReminder, CheckRunsOnlyWhenTheUserSaysYes)
 {
-    ASSERT_TRUE(StartApplication({}));
+    const ReminderCase& c = GetParam();
+    TempFolder folder;
+    if (c.withImage) {
+        ASSERT_TRUE(MakeTestImage(folder.File("r.png"), 40, 30));
+        ASSERT_TRUE(StartApplication({folder.File("r.png")}));
+    } else {
+        ASSERT_TRUE(StartApplication({}));
+    }
     int checks = 0;
     TheApp().GetFrame()->Bind(
         wxEVT_MENU, [&](wxCommandEvent&) { ++checks; }, kCmdCheckForUpdates);
@@ -162,13 +162,21 @@ TEST(UpdateReminder, NoMeansNoCheck)
         if (dialog->GetTitle() != TheApp().GetAppDisplayName())
             return static_cast<int>(wxID_NONE);
         ++asked;
-        return static_cast<int>(wxID_NO);
+        return c.reply;
     });
     ASSERT_TRUE(RunStartupTasks());
     PumpFor(100);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(checks, c.checks);
+    // The image opened before the question came.
+    if (c.withImage) {
+        EXPECT_EQ(TheApp().GetDocumentCount(), 1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, UpdateReminder,
+                         ::testing::Values(ReminderCase{"Yes", wxID_YES, true, 1}, ReminderCase{"No", wxID_NO, false, 0}),
+                         [](const ::testing::TestParamInfo<ReminderCase>& info) { return std::string(info.param.name); });
 
 TEST(MissingExample, NothingQueuedAndTheCommandSaysSo)
 {

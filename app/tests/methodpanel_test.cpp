@@ -46,10 +46,7 @@ class MethodSection : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SkipUpdateReminder();
-        ASSERT_TRUE(MakeTestImage(m_folder.File("tulips.png"), 300, 200));
-        ASSERT_TRUE(StartApplication({m_folder.File("tulips.png")}));
-        ASSERT_TRUE(RunStartupTasks());
+        ASSERT_TRUE(StartOnNewImage(m_folder.File("tulips.png"), 300, 200));
         m_frame = TheApp().GetFrame();
         ASSERT_NE(m_frame, nullptr);
         m_frame->SetSize(0, 0, 1200, 1000);

@@ -74,10 +74,7 @@ class NewSizePanel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SkipUpdateReminder();
-        ASSERT_TRUE(MakeTestImage(m_folder.File("meadow.png"), 300, 200));
-        ASSERT_TRUE(StartApplication({m_folder.File("meadow.png")}));
-        ASSERT_TRUE(RunStartupTasks());
+        ASSERT_TRUE(StartOnNewImage(m_folder.File("meadow.png"), 300, 200));
         m_frame = TheApp().GetFrame();
         ASSERT_NE(m_frame, nullptr);
         m_frame->SetSize(40, 40, 1000, 720);

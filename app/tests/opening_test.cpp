@@ -29,10 +29,7 @@ class Opening : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SkipUpdateReminder();
-        ASSERT_TRUE(MakeTestImage(m_folder.File("first.png"), 160, 100));
-        ASSERT_TRUE(StartApplication({m_folder.File("first.png")}));
-        ASSERT_TRUE(RunStartupTasks());
+        ASSERT_TRUE(StartOnNewImage(m_folder.File("first.png"), 160, 100));
         m_frame = TheApp().GetFrame();
         ASSERT_EQ(CurrentFile(), m_folder.File("first.png"));
     }

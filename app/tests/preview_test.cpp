@@ -85,10 +85,7 @@ class PreviewPass : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SkipUpdateReminder();
-        ASSERT_TRUE(MakeTestImage(m_folder.File("river.png"), 300, 200));
-        ASSERT_TRUE(StartApplication({m_folder.File("river.png")}));
-        ASSERT_TRUE(RunStartupTasks());
+        ASSERT_TRUE(StartOnNewImage(m_folder.File("river.png"), 300, 200));
         TheApp().SetPreviewAutoRender(false);
         TheApp().StopPreviewRendering();
         TheApp().GetFrame()->SetSize(20, 20, 400, 300);
@@ -293,10 +290,7 @@ bool SameImage(const QelImage& a, const QelImage& b)
 TEST(PreviewWindow, ScreenshotOfTheMainWindowWithASplitPreview)
 {
     TempFolder folder;
-    SkipUpdateReminder();
-    ASSERT_TRUE(MakeTestImage(folder.File("harbour.png"), 300, 200));
-    ASSERT_TRUE(StartApplication({folder.File("harbour.png")}));
-    ASSERT_TRUE(RunStartupTasks());
+    ASSERT_TRUE(StartOnNewImage(folder.File("harbour.png"), 300, 200));
     MainFrame* frame = TheApp().GetFrame();
     frame->SetSize(40, 40, 1100, 720);
     wxUIActionSimulator().MouseMove(1, 1);

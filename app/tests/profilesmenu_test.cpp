@@ -29,10 +29,7 @@ class ProfilesMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SkipUpdateReminder();
-        ASSERT_TRUE(MakeTestImage(m_folder.File("tulips.png"), 300, 200));
-        ASSERT_TRUE(StartApplication({m_folder.File("tulips.png")}));
-        ASSERT_TRUE(RunStartupTasks());
+        ASSERT_TRUE(StartOnNewImage(m_folder.File("tulips.png"), 300, 200));
         ASSERT_NE(TheApp().GetFrame(), nullptr);
         m_document = TheApp().GetCurrentDocument();
         ASSERT_NE(m_document, nullptr);

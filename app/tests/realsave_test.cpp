@@ -37,10 +37,7 @@ class RealSave : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SkipUpdateReminder();
-        ASSERT_TRUE(MakeTestImage(m_folder.File("source.png"), 120, 80));
-        ASSERT_TRUE(StartApplication({m_folder.File("source.png")}));
-        ASSERT_TRUE(RunStartupTasks());
+        ASSERT_TRUE(StartOnNewImage(m_folder.File("source.png"), 120, 80));
         m_document = TheApp().GetCurrentDocument();
         ASSERT_NE(m_document, nullptr);
         m_control = std::make_shared<PassControl>();

@@ -82,10 +82,7 @@ class Saving : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SkipUpdateReminder();
-        ASSERT_TRUE(MakeTestImage(m_folder.File("2023.05.01 party.jpg"), 120, 80));
-        ASSERT_TRUE(StartApplication({m_folder.File("2023.05.01 party.jpg")}));
-        ASSERT_TRUE(RunStartupTasks());
+        ASSERT_TRUE(StartOnNewImage(m_folder.File("2023.05.01 party.jpg"), 120, 80));
         m_document = TheApp().GetCurrentDocument();
         ASSERT_NE(m_document, nullptr);
         m_document->SetOutputFileName(wxFileName(m_folder.File("out.png")));

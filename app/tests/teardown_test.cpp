@@ -28,11 +28,8 @@ std::string Utf8(const wxString& text)
 
 TEST(CloseWindow, StoresTheStateAndTakesViewsAndDocumentsDown)
 {
-    SkipUpdateReminder();
     TempFolder folder;
-    ASSERT_TRUE(MakeTestImage(folder.File("a.png"), 90, 60));
-    ASSERT_TRUE(StartApplication({folder.File("a.png")}));
-    ASSERT_TRUE(RunStartupTasks());
+    ASSERT_TRUE(StartOnNewImage(folder.File("a.png"), 90, 60));
     MainFrame* frame = TheApp().GetFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(TheApp().HasDocManager());

@@ -1,5 +1,5 @@
 // Helpers of the resize-job tests: a pass-through method of the tests' own
-// (nearest pixel, one row per poll) with hooks that run before each row, a
+// (nearest pixel, one row per poll) with hooks that run before each row, the
 // file system that injects faults into the real one, a fake output format,
 // jobs that record their hooks, a log catcher that keeps the function names
 // and a latch to wait for a worker.
@@ -32,6 +32,7 @@
 #include "formats/tests/fakecodecs.h"
 #include "formats/tifcodec.h"
 #include "foundation/filesys.h"
+#include "foundation/tests/faultfilesys.h"
 #include "foundation/qelimage.h"
 #include "foundation/qelfile.h"
 
@@ -120,109 +121,6 @@ private:
     static int Clamp(int i, int n) { return std::min(std::max(i, 0), n - 1); }
 
     std::shared_ptr<PassControl> m_control;
-};
-
-// ---- the file system with faults -------------------------------------------------------------
-
-struct FaultPlan {
-    std::atomic<bool> failCreateNew{false};
-    std::atomic<bool> failReplace{false};
-    std::atomic<bool> failRemove{false};
-    // Bytes a created file takes in all before writes fall short (-1: no
-    // limit), like a disk that fills up.
-    std::atomic<int64_t> capacity{-1};
-    std::atomic<int> createNewCalls{0};
-    std::atomic<int> replaceCalls{0};
-    std::atomic<int> removeCalls{0};
-    std::atomic<int> shortWrites{0};
-};
-
-class FaultFile : public QelFile {
-public:
-    FaultFile(QelFile* inner, std::shared_ptr<FaultPlan> plan)
-        : QelFile(inner->GetMode()), m_inner(inner), m_plan(std::move(plan))
-    {
-    }
-
-    uint32_t Read(void* destination, uint32_t count) override { return m_inner->Read(destination, count); }
-    uint32_t Write(const void* source, uint32_t count) override
-    {
-        uint32_t allowed = count;
-        const int64_t capacity = m_plan->capacity.load();
-        if (capacity >= 0) {
-            const int64_t room = std::max<int64_t>(0, capacity - m_stored);
-            allowed = static_cast<uint32_t>(std::min<int64_t>(room, count));
-        }
-        const uint32_t written = allowed > 0 ? m_inner->Write(source, allowed) : 0;
-        m_stored += written;
-        if (written < count)
-            ++m_plan->shortWrites;
-        return written;
-    }
-    int64_t Tell() override { return m_inner->Tell(); }
-    int64_t GetSize() override { return m_inner->GetSize(); }
-    int64_t Seek(int64_t offset, int whence) override { return m_inner->Seek(offset, whence); }
-
-protected:
-    void DoClose() override
-    {
-        m_inner->Close();
-        delete this;
-    }
-    const void* DoMap() override { return m_inner->Map(); }
-    void DoUnmap() override { m_inner->Unmap(); }
-    string DoGetFileName() override { return m_inner->GetFileName(); }
-
-private:
-    QelFile* m_inner;
-    std::shared_ptr<FaultPlan> m_plan;
-    int64_t m_stored = 0;
-};
-
-class FaultFileSys : public FileSys {
-public:
-    explicit FaultFileSys(std::shared_ptr<FaultPlan> plan) : m_real(CreateFileSys()), m_plan(std::move(plan)) {}
-
-    int GetKind() override { return m_real->GetKind(); }
-    QelFile* OpenCreate(const char* path, uint32_t creator, uint32_t type) override
-    {
-        return m_real->OpenCreate(path, creator, type);
-    }
-    QelFile* OpenCreateNew(const char* path, uint32_t creator, uint32_t type) override
-    {
-        ++m_plan->createNewCalls;
-        if (m_plan->failCreateNew)
-            return nullptr;
-        QelFile* file = m_real->OpenCreateNew(path, creator, type);
-        return file ? new FaultFile(file, m_plan) : nullptr;
-    }
-    QelFile* OpenRead(const char* path) override { return m_real->OpenRead(path); }
-    QelFile* OpenReadWrite(const char* path) override { return m_real->OpenReadWrite(path); }
-    bool FileExists(const char* path) override { return m_real->FileExists(path); }
-    bool DirExists(const char* path) override { return m_real->DirExists(path); }
-    int64_t ListDir(QelStringList& files, const char* path, int flags) override
-    {
-        return m_real->ListDir(files, path, flags);
-    }
-    bool RemoveFile(const char* path) override
-    {
-        ++m_plan->removeCalls;
-        return !m_plan->failRemove && m_real->RemoveFile(path);
-    }
-    bool RenameFile(const char* from, const char* to) override
-    {
-        return !m_plan->failReplace && m_real->RenameFile(from, to);
-    }
-    bool ReplaceFile(const char* from, const char* to) override
-    {
-        ++m_plan->replaceCalls;
-        return !m_plan->failReplace && m_real->ReplaceFile(from, to);
-    }
-    bool MakeDir(const char* path) override { return m_real->MakeDir(path); }
-
-private:
-    std::unique_ptr<FileSys> m_real;
-    std::shared_ptr<FaultPlan> m_plan;
 };
 
 // ---- the output format -------------------------------------------------------------------------

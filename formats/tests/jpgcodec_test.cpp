@@ -21,6 +21,7 @@
 #include "formats/tests/jpegtestsupport.h"
 #include "formats/tests/scriptedfile.h"
 #include "foundation/memfile.h"
+#include "foundation/tests/faultfilesys.h"
 #include "foundation/tests/tempfolder.h"
 
 using namespace jpegtest;
@@ -735,43 +736,15 @@ bool EndsWithEndOfImage(const std::string& bytes)
     return bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\xFF\xD9") == 0;
 }
 
-// A file on disk that stores at most `capacity` bytes, like a disk that
-// fills up, and that has a name (so that the writer could rewrite it).
-class LimitedFile : public QelFile {
-public:
-    LimitedFile(const std::string& path, uint64_t capacity)
-        : QelFile(kModeCreate), m_path(path), m_capacity(capacity),
-          m_inner(new wxQelFile(path.c_str(), kModeCreate))
-    {
-    }
-    uint32_t Read(void* destination, uint32_t count) override { return m_inner->Read(destination, count); }
-    uint32_t Write(const void* source, uint32_t count) override
-    {
-        const uint64_t room = m_stored < m_capacity ? m_capacity - m_stored : 0;
-        const uint32_t take = count < room ? count : static_cast<uint32_t>(room);
-        const uint32_t stored = m_inner->Write(source, take);
-        m_stored += stored;
-        return stored;
-    }
-    int64_t Tell() override { return m_inner->Tell(); }
-    int64_t Seek(int64_t offset, int whence) override { return m_inner->Seek(offset, whence); }
-
-protected:
-    void DoClose() override
-    {
-        m_inner->Close();
-        delete this;
-    }
-    const void* DoMap() override { return m_inner->Map(); }
-    void DoUnmap() override { m_inner->Unmap(); }
-    string DoGetFileName() override { return m_path.c_str(); }
-
-private:
-    std::string m_path;
-    uint64_t m_capacity;
-    uint64_t m_stored = 0;
-    QelFile* m_inner;
-};
+// A file on disk that stores at most `capacity` bytes (-1: all), like a
+// disk that fills up, and that has a name (so that the writer could rewrite
+// it).
+QelFile* LimitedFile(const std::string& path, int64_t capacity)
+{
+    auto plan = std::make_shared<FaultPlan>();
+    plan->capacity = capacity;
+    return new FaultFile(new wxQelFile(path.c_str(), QelFile::kModeCreate), plan);
+}
 
 // The codec layer's callbacks, recorded.
 struct Callbacks {
@@ -959,20 +932,20 @@ TEST_F(JpgWriterTest, OnlyAWholeFileTakesTheMetadata)
     const Picture picture = Noise(PixelFormat(19), 128, 64);
     struct Case {
         const char* name;
-        uint64_t capacity;
+        int64_t capacity; // -1: no limit
         int rows;
         bool written;
     };
     const Case cases[] = {
-        {"whole", UINT64_MAX, 64, true},
+        {"whole", -1, 64, true},
         {"disk full in a row", 6000, 64, false},
-        {"closed before the last row", UINT64_MAX, 20, false},
+        {"closed before the last row", -1, 20, false},
     };
     for (const Case& c : cases) {
         const std::string path = folder.File("metadata.jpg");
         auto* metadata = new knExiv;
         metadata->GetData()->exif["Exif.Image.Make"] = "TestMaker";
-        EXPECT_EQ(Write(new LimitedFile(path, c.capacity), picture, c.rows, metadata), c.written) << c.name;
+        EXPECT_EQ(Write(LimitedFile(path, c.capacity), picture, c.rows, metadata), c.written) << c.name;
         const std::string bytes = ReadBytes(path);
         EXPECT_EQ(EndsWithEndOfImage(bytes), c.written) << c.name;
         EXPECT_EQ(ExifTool(path, "Make"), c.written ? "TestMaker" : "") << c.name;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -274,6 +276,21 @@ TEST_F(SettingsTest, ProductNameComesFromTheFrameworksHook)
     wxString text;
     EXPECT_TRUE(config->Read("Key", &text));
     EXPECT_EQ(text, "value");
+}
+
+TEST(ConfigSubgroups, NamesOfTheDirectSubgroupsAndThePathLeftAsItWas)
+{
+    wxMemoryConfig config;
+    config.Write("/Presets/b 2/Key", 1);
+    config.Write("/Presets/a%2F1/Deeper/Key", 2);
+    config.Write("/Presets/Loose", 3);
+    config.SetPath("/Elsewhere");
+    std::vector<wxString> names = ConfigSubgroupNames(config, "/Presets");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<wxString>{"a%2F1", "b 2"}));
+    EXPECT_EQ(config.GetPath(), "/Elsewhere");
+    EXPECT_TRUE(ConfigSubgroupNames(config, "/Missing").empty());
+    EXPECT_EQ(config.GetPath(), "/Elsewhere");
 }
 
 TEST(SettingNumbers, TextsAreDecimalWithoutTheLocale)

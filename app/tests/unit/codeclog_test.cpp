@@ -1,41 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <thread>
-#include <vector>
-
-#include <wx/log.h>
 
 #include "app/codeccallbacks.h"
 #include "formats/codecmessages.h"
+#include "foundation/tests/support/logcapture.h"
 
 namespace {
 
-class Capture : public wxLog {
-public:
-    struct Entry {
-        wxLogLevel level;
-        wxString text;
-        std::string file;
-        int line;
-        std::string function;
-    };
-    Capture() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~Capture() override { wxLog::SetActiveTarget(m_previous); }
-    std::vector<Entry> entries;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override
-    {
-        entries.push_back({level, message, info.filename ? info.filename : "", info.line, info.func ? info.func : ""});
-    }
-
-private:
-    wxLog* m_previous;
-};
-
 TEST(CodecErrorLog, LoggedOnTheGuiThreadWithItsSourceAndNeverAsAFormat)
 {
-    Capture capture;
+    LogCapture capture;
     InstallCodecCallbacks();
     // A file name with a percent sign stays as it is.
     ReportCodecError("Could not open '100%s done.tif'");
@@ -51,7 +26,7 @@ TEST(CodecErrorLog, LoggedOnTheGuiThreadWithItsSourceAndNeverAsAFormat)
 
 TEST(CodecErrorLog, OtherThreadsOnlyKeepTheirLastMessage)
 {
-    Capture capture;
+    LogCapture capture;
     InstallCodecCallbacks();
     std::string kept;
     std::thread worker([&] {

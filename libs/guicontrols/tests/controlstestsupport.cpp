@@ -1,9 +1,6 @@
 #include "controlstestsupport.h"
 
-#include <cstdlib>
-
 #include <wx/app.h>
-#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -31,21 +28,4 @@ void ClickAt(wxWindow* window, const wxPoint& point)
     wxTheApp->Yield(true);
     simulator.MouseClick();
     wxTheApp->Yield(true);
-}
-
-bool SaveScreenshot(wxWindow* window, const wxString& name)
-{
-    wxFileName path(wxFileName::GetCwd(), name + ".png");
-    path.AppendDir("screenshots");
-    if (!path.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return false;
-    wxRemoveFile(path.GetFullPath());
-    const wxRect rect = window->GetScreenRect();
-    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage 'png:%s'", rect.width,
-                                              rect.height, rect.x, rect.y, path.GetFullPath());
-    // Blocking, without the toolkit's events meanwhile: the window must
-    // stay as it is.
-    if (std::system(command.utf8_str().data()) != 0)
-        return false;
-    return wxFileName::FileExists(path.GetFullPath());
 }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <typeinfo>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include "foundation/gui/tests/support/guitestsupport.h"
 #include "foundation/tests/support/testprogram.h"
@@ -30,7 +32,10 @@ protected:
     {
         if (IsAnsweringDialogs())
             return wxID_NONE;
-        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle();
+        wxString text = wxString(typeid(*dialog).name()) + " " + dialog->GetTitle();
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            text << ": " << box->GetMessage();
+        ADD_FAILURE() << "unexpected dialog: " << text;
         return wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
@@ -54,11 +59,14 @@ int RunGuiTests(int argc, char** argv, const GuiTestProgram& program)
             guard.Register();
             if (program.beforeTests)
                 program.beforeTests();
-            result = RUN_ALL_TESTS();
+            result = program.runTests ? program.runTests() : RUN_ALL_TESTS();
+            if (program.afterTests)
+                program.afterTests();
             guard.Unregister();
         }
-        wxTheApp->OnExit();
+        if (!program.callOnExit || program.callOnExit())
+            wxTheApp->OnExit();
         wxEntryCleanup();
         return result;
-    });
+    }, program.makeTestHome);
 }

@@ -20,6 +20,17 @@ struct GuiTestProgram {
     bool callOnInit = false;
     // Runs after the toolkit is up, right before the first test.
     std::function<void()> beforeTests;
+    // Runs the tests and gives the result; unset: all of them. A program
+    // that one of its own tests starts again runs its step here instead.
+    std::function<int()> runTests;
+    // Whether the tests run in a temporary home folder of their own. A
+    // program started again by one of its tests keeps the home it was given.
+    bool makeTestHome = true;
+    // Runs after the tests, while an unexpected dialog still fails: closes
+    // what the tests left open.
+    std::function<void()> afterTests;
+    // Whether the application's OnExit runs at the end; unset: it does.
+    std::function<bool()> callOnExit;
 };
 
 // The whole of main(): runs the tests and gives the program's exit code.

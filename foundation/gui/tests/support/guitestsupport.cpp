@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filename.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -92,4 +95,25 @@ void ArmDialogWatchdog(wxDialog* dialog, int ms)
             delete watchdog;
         event.Skip();
     });
+}
+
+bool SaveScreenshot(wxWindow* window, const wxString& name, wxString* pathOut)
+{
+    if (!window)
+        return false;
+    wxFileName path(wxFileName::GetCwd(), name + ".png");
+    path.AppendDir("screenshots");
+    if (!path.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    wxRemoveFile(path.GetFullPath());
+    const wxRect rect = window->GetScreenRect();
+    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage 'png:%s'", rect.width,
+                                              rect.height, rect.x, rect.y, path.GetFullPath());
+    // Blocking, without the toolkit's events meanwhile: the window must
+    // stay as it is.
+    if (std::system(command.utf8_str().data()) != 0)
+        return false;
+    if (pathOut)
+        *pathOut = path.GetFullPath();
+    return wxFileName::FileExists(path.GetFullPath());
 }

@@ -65,11 +65,11 @@ TEST_F(UpdateCheckDialog, ConnectionErrors)
     for (const wxString& mode : modes) {
         LogCapture log;
         Check(mode);
-        ASSERT_EQ(log.records.size(), 1u) << mode;
-        EXPECT_EQ(log.records[0].level, wxLOG_Error) << mode;
-        EXPECT_EQ(log.records[0].message, "Unable to connect to the server.") << mode;
-        EXPECT_EQ(log.records[0].function, "DoCheckForUpdatesDialog") << mode;
-        EXPECT_TRUE(log.records[0].file.EndsWith("updatecheck.cpp")) << mode;
+        ASSERT_EQ(log.entries.size(), 1u) << mode;
+        EXPECT_EQ(log.entries[0].level, wxLOG_Error) << mode;
+        EXPECT_EQ(log.entries[0].text, "Unable to connect to the server.") << mode;
+        EXPECT_EQ(log.entries[0].function, "DoCheckForUpdatesDialog") << mode;
+        EXPECT_TRUE(log.entries[0].file.EndsWith("updatecheck.cpp")) << mode;
         // A failed check does not count as a check.
         EXPECT_EQ(LoadLastCheckForUpdate(), kEarlierCheck) << mode;
     }
@@ -77,8 +77,8 @@ TEST_F(UpdateCheckDialog, ConnectionErrors)
     SetUpdateServerOverride(wxString::Format("http://127.0.0.1:%d", LoopbackServer::ClosedPort()),
                             kTestTimeoutSeconds);
     DoCheckForUpdatesDialog("Ampliora 6", "6.1.0", wxString());
-    ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(log.records[0].message, "Unable to connect to the server.");
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].text, "Unable to connect to the server.");
     EXPECT_EQ(LoadLastCheckForUpdate(), kEarlierCheck);
 }
 
@@ -87,10 +87,10 @@ TEST_F(UpdateCheckDialog, NoUpdates)
     LogCapture log;
     const int64_t before = NowSeconds();
     Check("current");
-    ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(log.records[0].level, wxLOG_Message);
-    EXPECT_EQ(log.records[0].message, "There are no updates.");
-    EXPECT_EQ(log.records[0].function, "DoCheckForUpdatesDialog");
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].level, wxLOG_Message);
+    EXPECT_EQ(log.entries[0].text, "There are no updates.");
+    EXPECT_EQ(log.entries[0].function, "DoCheckForUpdatesDialog");
     EXPECT_GE(LoadLastCheckForUpdate(), before);
     EXPECT_LE(LoadLastCheckForUpdate(), NowSeconds());
 }
@@ -178,7 +178,7 @@ TEST_F(UpdateCheckDialog, SecondCheckWhileOneRunsIsIgnored)
     EXPECT_TRUE(runningInside);
     EXPECT_FALSE(IsUpdateCheckRunning());
     EXPECT_EQ(answer.GetShownCount(), 1);
-    EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(log.entries.empty());
     const std::vector<std::string> requests = s_server->Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().rfind("/sample/", 0), 0u) << requests.back();

@@ -21,21 +21,6 @@ void PressButton(wxWindow* window, int id)
     button->GetEventHandler()->ProcessEvent(click);
 }
 
-LogCapture::LogCapture()
-{
-    m_previous = wxLog::SetActiveTarget(this);
-}
-
-LogCapture::~LogCapture()
-{
-    wxLog::SetActiveTarget(m_previous);
-}
-
-void LogCapture::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info)
-{
-    records.push_back({level, message, wxString(info.func), wxString(info.filename)});
-}
-
 void StoreUpdateTime(const char* key, int64_t seconds)
 {
     WriteSettingString(key, FormatSettingNumber(seconds));

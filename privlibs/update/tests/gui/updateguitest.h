@@ -1,15 +1,13 @@
 // The update GUI tests' application object and helpers: an image
-// application with a version, a log that keeps what the check reports, and
-// (with the GUI test helpers and the recording launcher) dialogs answered
-// by the test and the addresses the browser would open.
+// application with a version, and (with the GUI test helpers, the log
+// catcher and the recording launcher) dialogs answered by the test, what
+// the check reports and the addresses the browser would open.
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
-#include <wx/log.h>
 
 #include "foundation/gui/tests/support/guitestsupport.h"
+#include "foundation/tests/support/logcapture.h"
 #include "libs/wxkt/src/imageapp/gui/knimageapp.h"
 #include "libs/wxkt/tests/support/recordinglauncher.h"
 
@@ -24,26 +22,6 @@ public:
 
 // Presses a button of a dialog as a click would.
 void PressButton(wxWindow* window, int id);
-
-// Keeps every log record for the life of the object.
-class LogCapture : public wxLog {
-public:
-    struct Record {
-        wxLogLevel level;
-        wxString message;
-        wxString function;
-        wxString file;
-    };
-    LogCapture();
-    ~LogCapture() override;
-    std::vector<Record> records;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
-
-private:
-    wxLog* m_previous;
-};
 
 // Writes a stored time of the update check (seconds since 1970).
 void StoreUpdateTime(const char* key, int64_t seconds);

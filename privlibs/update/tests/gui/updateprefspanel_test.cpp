@@ -159,8 +159,8 @@ TEST_F(UpdatePrefsPanel, CheckNowRunsTheCheck)
     {
         LogCapture log;
         PressButton(panel, panel->GetCheckNowButton()->GetId());
-        ASSERT_EQ(log.records.size(), 1u);
-        EXPECT_EQ(log.records[0].message, "There are no updates.");
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].text, "There are no updates.");
     }
     SetUpdateServerOverride(wxString());
     const std::vector<std::string> requests = server.Requests();

@@ -10,8 +10,10 @@ FileDialogRunner g_runner = nullptr;
 
 FileDialogAnswer RunToolkitFileDialog(const FileDialogRequest& request)
 {
-    const long style = request.kind == kOpenFileDialog ? wxFD_OPEN | wxFD_FILE_MUST_EXIST
-                                                       : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+    long style = request.kind == kOpenFileDialog ? wxFD_OPEN | wxFD_FILE_MUST_EXIST
+                                                 : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+    if (request.changeFolder)
+        style |= wxFD_CHANGE_DIR;
     wxFileDialog dialog(request.parent, request.title, request.folder, request.defaultFile, request.wildcard, style,
                         wxDefaultPosition, wxDefaultSize);
     if (request.filterIndex >= 0)

@@ -20,6 +20,8 @@ struct FileDialogRequest {
     wxString wildcard;
     // The filter selected at first; -1 for the toolkit's choice.
     int filterIndex = -1;
+    // The process's working folder moves to the chosen file's folder.
+    bool changeFolder = false;
 };
 
 struct FileDialogAnswer {
