@@ -30,23 +30,24 @@
 //
 // Precision: samples of 8 or 16 bits; exact integer sums, so the result is
 // the same however the sums are grouped. Set-up decides once whether 32
-// bits hold every sum: the largest of the positive and the negative tap
-// sums times the largest sample must stay below 2^31 (always for 8-bit
-// samples, and for 16-bit ones up to an intensity of about 8); otherwise
-// the sums take 64 bits.
+// bits hold every sum: the larger of the positive and the negative tap sums
+// times the largest sample must stay below 2^31 (always true for 8-bit
+// samples; for 16-bit ones up to an intensity of 7 at least, beyond the
+// settings' 5); otherwise the sums take 64 bits.
 //
 // How it runs: the columns of a row go in spans of 256 pixels; along a span
-// the samples of a tap are contiguous whatever the samples per pixel, so
-// each nonzero tap adds tap x row over the whole span at once (taps of 0
-// are skipped). With the SSE2 vector unit and 32-bit sums, two taps at a
-// time are multiplied and added in pairs of 16-bit values (16-bit samples
-// are held in the ring offset by 32768 for that, the offset's sum added
-// back at the end); the bounds are a minimum and maximum down the bound
-// rows, then along the bound columns. Otherwise portable loops give the same
-// integers. Limits: the ring holds K + 1 rows of width + 2R pixels,
-// allocated once at set-up (about 40 MB for a 300000-pixel row of four
-// 16-bit samples and radius 7.5), beside a few kilobytes of scratch for
-// each row thread.
+// the samples under a tap are contiguous whatever the samples per pixel, so
+// each tap adds tap x row over the whole span at once (taps of 0 are
+// skipped). With the SSE2 vector unit, 32-bit sums and taps of 16 bits
+// (true up to an intensity of 7 at least), two taps at a time are
+// multiplied and added in pairs of 16-bit values; 16-bit samples are held
+// in the ring offset by 32768 for that, the offset times the taps' sum
+// added back at the end. The bounds are a minimum and maximum down the
+// bound rows, then along the bound columns. Otherwise portable loops give
+// the same integers. Limits: the ring holds K + 1 rows of width + 2R
+// pixels, allocated once at set-up (about 40 MB for a 300000-pixel row of
+// four 16-bit samples and radius 7.5), beside 10-20 KB of scratch for each
+// row thread.
 #pragma once
 
 #include <cstdint>
