@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "common/imageaccessor.h"
 #include "common/resamplers/rowparallel.h"
 #include "foundation/random.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -40,6 +45,246 @@ inline T FloorShift(T value, int bits)
 {
     return value >> bits;
 }
+
+#if defined(__SSE2__)
+constexpr bool kVectorUnit = true;
+#else
+constexpr bool kVectorUnit = false;
+#endif
+// The vector loops multiply taps as signed 16-bit values.
+constexpr int32_t kShortTapLow = std::numeric_limits<int16_t>::min();
+constexpr int32_t kShortTapHigh = std::numeric_limits<int16_t>::max();
+// 16-bit samples move into the signed 16-bit range for the vector loops.
+constexpr uint16_t kWordOffset = 0x8000;
+// The worker scratch areas start on their own cache lines.
+constexpr size_t kScratchAlign = 64;
+
+// The 32-bit sums wrap around, which is exact as long as the final sum
+// fits (the set-up checks it); 64-bit sums hold anything.
+inline int64_t SumValue(int64_t sum)
+{
+    return sum;
+}
+inline int64_t SumValue(uint32_t sum)
+{
+    return static_cast<int32_t>(sum);
+}
+
+inline size_t RoundUp(size_t bytes, size_t unit)
+{
+    return (bytes + unit - 1) / unit * unit;
+}
+
+// Where a worker's scratch keeps the sums of a span (portable loops), the
+// bounds down the bound rows (at most 2 kBoundReach columns more than the
+// span) and the pairs' row pointers and taps (vector loops).
+struct ScratchLayout {
+    size_t sums = 0, lows = 0, highs = 0, pointers = 0, bytes = 0;
+    ScratchLayout(int samples, size_t pairs)
+    {
+        const size_t spp = static_cast<size_t>(samples);
+        size_t at = 0;
+        auto take = [&at](size_t size) {
+            const size_t here = at;
+            at += RoundUp(size, kScratchAlign);
+            return here;
+        };
+        sums = take(kColumnsPerTask * spp * sizeof(int64_t));
+        const size_t bound = (kColumnsPerTask + 2 * kBoundReach) * spp * sizeof(uint16_t);
+        lows = take(bound);
+        highs = take(bound);
+        pointers = take(pairs * (2 * sizeof(void*) + sizeof(int32_t)));
+        bytes = std::max(at, kScratchAlign);
+    }
+};
+
+#if defined(__SSE2__)
+// Samples a block of the vector loops takes: four vectors of 32-bit sums.
+constexpr size_t kVectorBlock = 16;
+
+inline __m128i Load(const void* at)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(at));
+}
+
+inline void Store(void* at, __m128i v)
+{
+    _mm_storeu_si128(static_cast<__m128i*>(at), v);
+}
+
+// Bytes compare as they are; words, offset into the signed range, as
+// signed values.
+template <class Sample>
+__m128i Min(__m128i a, __m128i b);
+template <class Sample>
+__m128i Max(__m128i a, __m128i b);
+template <>
+inline __m128i Min<uint8_t>(__m128i a, __m128i b)
+{
+    return _mm_min_epu8(a, b);
+}
+template <>
+inline __m128i Max<uint8_t>(__m128i a, __m128i b)
+{
+    return _mm_max_epu8(a, b);
+}
+template <>
+inline __m128i Min<uint16_t>(__m128i a, __m128i b)
+{
+    return _mm_min_epi16(a, b);
+}
+template <>
+inline __m128i Max<uint16_t>(__m128i a, __m128i b)
+{
+    return _mm_max_epi16(a, b);
+}
+
+// Sixteen samples of tap a and of tap b, interleaved as 16-bit pairs (a
+// first) in four vectors: samples 0-3, 4-7, 8-11, 12-15.
+inline void Interleave(const uint8_t* a, const uint8_t* b, __m128i out[4])
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x = Load(a), y = Load(b);
+    const __m128i low = _mm_unpacklo_epi8(x, y), high = _mm_unpackhi_epi8(x, y);
+    out[0] = _mm_unpacklo_epi8(low, zero);
+    out[1] = _mm_unpackhi_epi8(low, zero);
+    out[2] = _mm_unpacklo_epi8(high, zero);
+    out[3] = _mm_unpackhi_epi8(high, zero);
+}
+
+inline void Interleave(const uint16_t* a, const uint16_t* b, __m128i out[4])
+{
+    const __m128i x0 = Load(a), x1 = Load(a + 8), y0 = Load(b), y1 = Load(b + 8);
+    out[0] = _mm_unpacklo_epi16(x0, y0);
+    out[1] = _mm_unpackhi_epi16(x0, y0);
+    out[2] = _mm_unpacklo_epi16(x1, y1);
+    out[3] = _mm_unpackhi_epi16(x1, y1);
+}
+
+// The sums of samples n..n+15 over all pairs of taps: one multiply-add of
+// 16-bit pairs gives tap a x sample a + tap b x sample b.
+template <class Sample>
+inline void SumPairs(const Sample* const* a, const Sample* const* b, const int32_t* taps, size_t pairs, size_t n,
+                     __m128i sums[4])
+{
+    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
+    for (size_t p = 0; p < pairs; ++p) {
+        const __m128i t = _mm_set1_epi32(taps[p]);
+        __m128i w[4];
+        Interleave(a[p] + n, b[p] + n, w);
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(w[0], t));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(w[1], t));
+        s2 = _mm_add_epi32(s2, _mm_madd_epi16(w[2], t));
+        s3 = _mm_add_epi32(s3, _mm_madd_epi16(w[3], t));
+    }
+    sums[0] = s0;
+    sums[1] = s1;
+    sums[2] = s2;
+    sums[3] = s3;
+}
+
+// The bounds of sixteen samples along the bound columns, from the bounds
+// down the bound rows, as plain 16-bit values: samples 0-7 and 8-15.
+inline void BoundsAlong(const uint8_t* lows, const uint8_t* highs, size_t spp, int reach, __m128i lo[2],
+                        __m128i hi[2])
+{
+    __m128i l = Load(lows), h = Load(highs);
+    for (int b = 1; b <= reach; ++b) {
+        l = _mm_min_epu8(l, Load(lows + static_cast<size_t>(b) * spp));
+        h = _mm_max_epu8(h, Load(highs + static_cast<size_t>(b) * spp));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    lo[0] = _mm_unpacklo_epi8(l, zero);
+    lo[1] = _mm_unpackhi_epi8(l, zero);
+    hi[0] = _mm_unpacklo_epi8(h, zero);
+    hi[1] = _mm_unpackhi_epi8(h, zero);
+}
+
+inline void BoundsAlong(const uint16_t* lows, const uint16_t* highs, size_t spp, int reach, __m128i lo[2],
+                        __m128i hi[2])
+{
+    __m128i l0 = Load(lows), l1 = Load(lows + 8), h0 = Load(highs), h1 = Load(highs + 8);
+    for (int b = 1; b <= reach; ++b) {
+        const size_t at = static_cast<size_t>(b) * spp;
+        l0 = _mm_min_epi16(l0, Load(lows + at));
+        l1 = _mm_min_epi16(l1, Load(lows + at + 8));
+        h0 = _mm_max_epi16(h0, Load(highs + at));
+        h1 = _mm_max_epi16(h1, Load(highs + at + 8));
+    }
+    const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(kWordOffset));
+    lo[0] = _mm_xor_si128(l0, offset);
+    lo[1] = _mm_xor_si128(l1, offset);
+    hi[0] = _mm_xor_si128(h0, offset);
+    hi[1] = _mm_xor_si128(h1, offset);
+}
+
+// Sixteen clamped results as samples.
+inline void StoreSamples(const __m128i r[4], uint8_t* out)
+{
+    Store(out, _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3])));
+}
+
+inline void StoreSamples(const __m128i r[4], uint16_t* out)
+{
+    // 0..65535 through the signed saturating pack: offset, pack, back.
+    const __m128i wide = _mm_set1_epi32(kWordOffset);
+    const __m128i narrow = _mm_set1_epi16(static_cast<int16_t>(kWordOffset));
+    Store(out, _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(r[0], wide), _mm_sub_epi32(r[1], wide)), narrow));
+    Store(out + 8, _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(r[2], wide), _mm_sub_epi32(r[3], wide)), narrow));
+}
+
+// a where the mask is set, else b.
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// The sums shifted down and kept between the bounds, as the portable loops
+// do: below the low bound the low bound, else at most the high bound.
+class Finisher {
+public:
+    Finisher(int bits, uint32_t offsetSum)
+        : m_offsetSum(_mm_set1_epi32(static_cast<int32_t>(offsetSum))),
+          m_fraction(_mm_set1_epi16(static_cast<int16_t>(kBoundFraction))),
+          m_upperRest(_mm_set1_epi32((UnsharpMaskPostProcess::kOne - kBoundFraction) * ((1 << bits) - 1)))
+    {
+    }
+
+    template <class Sample>
+    void Finish(const __m128i sums[4], const Sample* lows, const Sample* highs, size_t spp, int reach,
+                Sample* out) const
+    {
+        __m128i lo[2], hi[2];
+        BoundsAlong(lows, highs, spp, reach, lo, hi);
+        // kBoundFraction x bound in 32 bits, from the low and high halves
+        // of the 16-bit products.
+        const __m128i loLow = _mm_mullo_epi16(lo[0], m_fraction), loHigh = _mm_mulhi_epu16(lo[0], m_fraction);
+        const __m128i loLow1 = _mm_mullo_epi16(lo[1], m_fraction), loHigh1 = _mm_mulhi_epu16(lo[1], m_fraction);
+        const __m128i hiLow = _mm_mullo_epi16(hi[0], m_fraction), hiHigh = _mm_mulhi_epu16(hi[0], m_fraction);
+        const __m128i hiLow1 = _mm_mullo_epi16(hi[1], m_fraction), hiHigh1 = _mm_mulhi_epu16(hi[1], m_fraction);
+        const __m128i lows32[4] = {_mm_unpacklo_epi16(loLow, loHigh), _mm_unpackhi_epi16(loLow, loHigh),
+                                   _mm_unpacklo_epi16(loLow1, loHigh1), _mm_unpackhi_epi16(loLow1, loHigh1)};
+        const __m128i highs32[4] = {_mm_unpacklo_epi16(hiLow, hiHigh), _mm_unpackhi_epi16(hiLow, hiHigh),
+                                    _mm_unpacklo_epi16(hiLow1, hiHigh1), _mm_unpackhi_epi16(hiLow1, hiHigh1)};
+        __m128i r[4];
+        for (int g = 0; g < 4; ++g) {
+            const __m128i value =
+                _mm_srai_epi32(_mm_add_epi32(sums[g], m_offsetSum), UnsharpMaskPostProcess::kFractionBits);
+            const __m128i low = _mm_srli_epi32(lows32[g], UnsharpMaskPostProcess::kFractionBits);
+            const __m128i high =
+                _mm_srli_epi32(_mm_add_epi32(highs32[g], m_upperRest), UnsharpMaskPostProcess::kFractionBits);
+            const __m128i capped = Select(_mm_cmpgt_epi32(value, high), high, value);
+            r[g] = Select(_mm_cmpgt_epi32(low, capped), low, capped);
+        }
+        StoreSamples(r, out);
+    }
+
+private:
+    __m128i m_offsetSum;
+    __m128i m_fraction;
+    __m128i m_upperRest;
+};
+#endif
 
 struct GrainTable {
     int32_t values[kGrainTableSize];
@@ -169,15 +414,67 @@ bool UnsharpMaskPostProcess::SetUp(const IntRect& destinationRect, const PixelFo
                 m_ring[r] = m_ringBlock.get() + r * m_paddedRowBytes;
             m_halfSize = halfSize;
             m_kernelSize = size;
-            m_intensity = g + 1;
-            m_active = true;
+            m_boundFirst = std::max(0, halfSize - kBoundReach);
+            m_boundLast = std::min(size - 1, halfSize + kBoundReach);
+            ChooseLoops();
             const int tasks = (m_width + kColumnsPerTask - 1) / kColumnsPerTask;
             if (m_rowThreads > 1 && tasks > 1)
                 m_pool = std::make_unique<RowParallel>(std::min(m_rowThreads, tasks));
+            const size_t slots = m_pool ? static_cast<size_t>(m_pool->GetSlotCount()) : 1;
+            m_scratchBytes = ScratchLayout(m_layout.samples, m_pairs.size()).bytes;
+            m_scratch.reset(new (std::nothrow) uint8_t[slots * m_scratchBytes]);
+            if (!m_scratch) {
+                Release();
+                return false;
+            }
+            m_intensity = g + 1;
+            m_active = true;
         }
     }
     m_setUp = true;
     return true;
+}
+
+void UnsharpMaskPostProcess::ChooseLoops()
+{
+    // Samples are never negative, so a sum lies between the negative taps'
+    // sum and the positive taps' sum, each times the largest sample.
+    int64_t positive = 0, negative = 0;
+    bool shortTaps = true;
+    for (const int32_t tap : m_kernel) {
+        (tap > 0 ? positive : negative) += tap;
+        shortTaps = shortTaps && tap >= kShortTapLow && tap <= kShortTapHigh;
+    }
+    const int64_t maximum = (int64_t{1} << m_layout.bits) - 1;
+    m_narrowSums = std::max(positive, -negative) * maximum <= std::numeric_limits<int32_t>::max();
+    m_vectorLoops = kVectorUnit && !m_portableLoops && m_narrowSums && shortTaps;
+    m_sampleOffset = m_vectorLoops && m_layout.bits == 16 ? kWordOffset : 0;
+    m_offsetSum = static_cast<uint32_t>(m_sampleOffset) * static_cast<uint32_t>(positive + negative);
+
+    // The nonzero taps, two by two in the kernel's order; an odd one out
+    // pairs with a tap of 0.
+    m_pairs.clear();
+    if (!m_vectorLoops)
+        return;
+    const int size = m_kernelSize;
+    const int spp = m_layout.samples;
+    bool open = false;
+    for (int k = 0; k < size; ++k)
+        for (int i = 0; i < size; ++i) {
+            const int32_t tap = m_kernel[static_cast<size_t>(k) * size + i];
+            if (tap == 0)
+                continue;
+            const uint32_t bits = static_cast<uint16_t>(static_cast<int16_t>(tap));
+            if (!open) {
+                m_pairs.push_back(TapPair{k, i * spp, k, i * spp, static_cast<int32_t>(bits)});
+            } else {
+                TapPair& pair = m_pairs.back();
+                pair.rowB = k;
+                pair.offsetB = i * spp;
+                pair.taps = static_cast<int32_t>(static_cast<uint32_t>(pair.taps) | bits << 16);
+            }
+            open = !open;
+        }
 }
 
 void UnsharpMaskPostProcess::Release()
@@ -187,6 +484,13 @@ void UnsharpMaskPostProcess::Release()
     m_kernel.clear();
     m_grainRow.reset();
     m_pool.reset();
+    m_scratch.reset();
+    m_scratchBytes = 0;
+    m_pairs.clear();
+    m_narrowSums = false;
+    m_vectorLoops = false;
+    m_sampleOffset = 0;
+    m_offsetSum = 0;
     m_active = false;
     m_halfSize = 0;
     m_kernelSize = 0;
@@ -221,71 +525,178 @@ void UnsharpMaskPostProcess::EnterRow(uint8_t* padded, const void* samples)
     auto* out = reinterpret_cast<Sample*>(padded);
     const auto* in = static_cast<const Sample*>(samples);
     const size_t pixelSamples = static_cast<size_t>(spp);
-    std::memcpy(out + m_halfSize * pixelSamples, in, static_cast<size_t>(m_width) * pixelSamples * sizeof(Sample));
-    const Sample* first = in;
-    const Sample* last = in + (static_cast<size_t>(m_width) - 1) * pixelSamples;
-    Sample* right = out + (static_cast<size_t>(m_halfSize) + m_width) * pixelSamples;
+    const size_t count = static_cast<size_t>(m_width) * pixelSamples;
+    Sample* row = out + m_halfSize * pixelSamples;
+    if (m_sampleOffset != 0) {
+        const auto offset = static_cast<Sample>(m_sampleOffset);
+        for (size_t n = 0; n < count; ++n)
+            row[n] = static_cast<Sample>(in[n] ^ offset);
+    } else {
+        std::memcpy(row, in, count * sizeof(Sample));
+    }
+    const Sample* first = row;
+    const Sample* last = row + count - pixelSamples;
+    Sample* right = row + count;
     for (int i = 0; i < m_halfSize; ++i) {
         std::memcpy(out + static_cast<size_t>(i) * pixelSamples, first, pixelSamples * sizeof(Sample));
         std::memcpy(right + static_cast<size_t>(i) * pixelSamples, last, pixelSamples * sizeof(Sample));
     }
 }
 
-template <class Sample>
-void UnsharpMaskPostProcess::SharpenColumns(int first, int last)
+template <class Sample, class Sum>
+void UnsharpMaskPostProcess::SharpenSpanPortable(int first, int last, uint8_t* scratch)
 {
-    const int spp = m_layout.samples;
+    const size_t spp = static_cast<size_t>(m_layout.samples);
+    const size_t count = static_cast<size_t>(last - first) * spp;
+    const size_t start = static_cast<size_t>(first) * spp;
     const int size = m_kernelSize;
-    const int64_t maximum = (int64_t{1} << m_layout.bits) - 1;
-    const int boundFirst = std::max(0, m_halfSize - kBoundReach);
-    const int boundLast = std::min(size - 1, m_halfSize + kBoundReach);
-    const int64_t upperRest = (kOne - kBoundFraction) * maximum;
-    auto* out = reinterpret_cast<Sample*>(m_ring[size]);
-    std::vector<const Sample*> window(static_cast<size_t>(size));
-    for (int k = 0; k < size; ++k)
-        window[k] = reinterpret_cast<const Sample*>(m_ring[k]);
+    const ScratchLayout layout(m_layout.samples, m_pairs.size());
+    const auto offset = static_cast<Sample>(m_sampleOffset);
 
-    for (int x = first; x < last; ++x) {
-        for (int c = 0; c < spp; ++c) {
-            int64_t acc = 0;
-            int64_t lo = maximum, hi = 0;
-            const int32_t* taps = m_kernel.data();
-            for (int k = 0; k < size; ++k) {
-                const Sample* t = window[k] + static_cast<size_t>(x) * spp + c;
-                const bool boundRow = k >= boundFirst && k <= boundLast;
-                for (int i = 0; i < size; ++i, ++taps) {
-                    const int64_t sample = t[static_cast<size_t>(i) * spp];
-                    acc += static_cast<int64_t>(*taps) * sample;
-                    if (boundRow && i >= boundFirst && i <= boundLast) {
-                        lo = std::min(lo, sample);
-                        hi = std::max(hi, sample);
-                    }
-                }
-            }
-            const int64_t value = FloorShift(acc, kFractionBits);
-            const int64_t low = FloorShift(kBoundFraction * lo, kFractionBits);
-            int64_t result;
-            if (value < low)
-                result = low;
-            else
-                result = std::min(value, FloorShift(kBoundFraction * hi + upperRest, kFractionBits));
-            out[static_cast<size_t>(x) * spp + c] = static_cast<Sample>(result);
+    // The sums, tap by tap along the span.
+    Sum* sums = reinterpret_cast<Sum*>(scratch + layout.sums);
+    std::fill(sums, sums + count, Sum{0});
+    const int32_t* taps = m_kernel.data();
+    for (int k = 0; k < size; ++k) {
+        const Sample* row = reinterpret_cast<const Sample*>(m_ring[k]) + start;
+        for (int i = 0; i < size; ++i, ++taps) {
+            if (*taps == 0)
+                continue;
+            const auto tap = static_cast<Sum>(*taps);
+            const Sample* t = row + static_cast<size_t>(i) * spp;
+            for (size_t n = 0; n < count; ++n)
+                sums[n] += tap * static_cast<Sum>(static_cast<Sample>(t[n] ^ offset));
         }
     }
+
+    // The bounds: down the bound rows, then along the bound columns.
+    const int reach = m_boundLast - m_boundFirst;
+    const size_t boundCount = count + static_cast<size_t>(reach) * spp;
+    const size_t boundStart = start + static_cast<size_t>(m_boundFirst) * spp;
+    Sample* lows = reinterpret_cast<Sample*>(scratch + layout.lows);
+    Sample* highs = reinterpret_cast<Sample*>(scratch + layout.highs);
+    for (size_t j = 0; j < boundCount; ++j) {
+        Sample lo = std::numeric_limits<Sample>::max(), hi = 0;
+        for (int k = m_boundFirst; k <= m_boundLast; ++k) {
+            const auto v = static_cast<Sample>(reinterpret_cast<const Sample*>(m_ring[k])[boundStart + j] ^ offset);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        lows[j] = lo;
+        highs[j] = hi;
+    }
+
+    const int64_t maximum = (int64_t{1} << m_layout.bits) - 1;
+    const int64_t upperRest = (kOne - kBoundFraction) * maximum;
+    Sample* out = reinterpret_cast<Sample*>(m_ring[size]) + start;
+    for (size_t n = 0; n < count; ++n) {
+        int64_t lo = lows[n], hi = highs[n];
+        for (int b = 1; b <= reach; ++b) {
+            lo = std::min<int64_t>(lo, lows[n + static_cast<size_t>(b) * spp]);
+            hi = std::max<int64_t>(hi, highs[n + static_cast<size_t>(b) * spp]);
+        }
+        const int64_t value = FloorShift(SumValue(sums[n]), kFractionBits);
+        const int64_t low = FloorShift(kBoundFraction * lo, kFractionBits);
+        int64_t result;
+        if (value < low)
+            result = low;
+        else
+            result = std::min(value, FloorShift(kBoundFraction * hi + upperRest, kFractionBits));
+        out[n] = static_cast<Sample>(result);
+    }
+}
+
+template <class Sample>
+void UnsharpMaskPostProcess::SharpenSpanVector(int first, int last, uint8_t* scratch)
+{
+#if defined(__SSE2__)
+    const size_t spp = static_cast<size_t>(m_layout.samples);
+    const size_t count = static_cast<size_t>(last - first) * spp;
+    if (count < kVectorBlock) {
+        SharpenSpanPortable<Sample, uint32_t>(first, last, scratch);
+        return;
+    }
+    const size_t start = static_cast<size_t>(first) * spp;
+    const ScratchLayout layout(m_layout.samples, m_pairs.size());
+
+    // The bounds down the bound rows, a vector at a time (the last one
+    // overlapping the one before).
+    const int reach = m_boundLast - m_boundFirst;
+    const size_t boundCount = count + static_cast<size_t>(reach) * spp;
+    const size_t boundStart = start + static_cast<size_t>(m_boundFirst) * spp;
+    Sample* lows = reinterpret_cast<Sample*>(scratch + layout.lows);
+    Sample* highs = reinterpret_cast<Sample*>(scratch + layout.highs);
+    constexpr size_t kLanes = sizeof(__m128i) / sizeof(Sample);
+    for (size_t j = 0;; j += kLanes) {
+        if (j + kLanes > boundCount)
+            j = boundCount - kLanes;
+        __m128i lo = Load(reinterpret_cast<const Sample*>(m_ring[m_boundFirst]) + boundStart + j);
+        __m128i hi = lo;
+        for (int k = m_boundFirst + 1; k <= m_boundLast; ++k) {
+            const __m128i v = Load(reinterpret_cast<const Sample*>(m_ring[k]) + boundStart + j);
+            lo = Min<Sample>(lo, v);
+            hi = Max<Sample>(hi, v);
+        }
+        Store(lows + j, lo);
+        Store(highs + j, hi);
+        if (j + kLanes >= boundCount)
+            break;
+    }
+
+    // Where each pair of taps reads this span.
+    const size_t pairs = m_pairs.size();
+    const Sample** a = reinterpret_cast<const Sample**>(scratch + layout.pointers);
+    const Sample** b = a + pairs;
+    int32_t* taps = reinterpret_cast<int32_t*>(b + pairs);
+    for (size_t p = 0; p < pairs; ++p) {
+        const TapPair& pair = m_pairs[p];
+        a[p] = reinterpret_cast<const Sample*>(m_ring[pair.rowA]) + start + pair.offsetA;
+        b[p] = reinterpret_cast<const Sample*>(m_ring[pair.rowB]) + start + pair.offsetB;
+        taps[p] = pair.taps;
+    }
+
+    const Finisher finisher(m_layout.bits, m_offsetSum);
+    Sample* out = reinterpret_cast<Sample*>(m_ring[m_kernelSize]) + start;
+    for (size_t n = 0;; n += kVectorBlock) {
+        if (n + kVectorBlock > count)
+            n = count - kVectorBlock;
+        __m128i sums[4];
+        SumPairs(a, b, taps, pairs, n, sums);
+        finisher.Finish(sums, lows + n, highs + n, spp, reach, out + n);
+        if (n + kVectorBlock >= count)
+            break;
+    }
+#else
+    SharpenSpanPortable<Sample, uint32_t>(first, last, scratch);
+#endif
+}
+
+template <class Sample>
+void UnsharpMaskPostProcess::SharpenSpan(int first, int last, uint8_t* scratch)
+{
+    if (m_vectorLoops)
+        SharpenSpanVector<Sample>(first, last, scratch);
+    else if (m_narrowSums)
+        SharpenSpanPortable<Sample, uint32_t>(first, last, scratch);
+    else
+        SharpenSpanPortable<Sample, int64_t>(first, last, scratch);
 }
 
 template <class Sample>
 void UnsharpMaskPostProcess::SharpenRow()
 {
+    const int tasks = (m_width + kColumnsPerTask - 1) / kColumnsPerTask;
+    auto span = [this](int64_t task, int worker) {
+        const int first = static_cast<int>(task * kColumnsPerTask);
+        SharpenSpan<Sample>(first, std::min(m_width, first + kColumnsPerTask),
+                            m_scratch.get() + static_cast<size_t>(worker) * m_scratchBytes);
+    };
     if (!m_pool || m_pool->GetWorkerCount() == 0) {
-        SharpenColumns<Sample>(0, m_width);
+        for (int task = 0; task < tasks; ++task)
+            span(task, 0);
         return;
     }
-    const int64_t tasks = (m_width + kColumnsPerTask - 1) / kColumnsPerTask;
-    m_pool->Start(tasks, [this](int64_t task, int) {
-        const int first = static_cast<int>(task * kColumnsPerTask);
-        SharpenColumns<Sample>(first, std::min(m_width, first + kColumnsPerTask));
-    });
+    m_pool->Start(tasks, span);
     m_pool->Wait();
 }
 

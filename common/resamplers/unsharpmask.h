@@ -28,10 +28,26 @@
 // each sharpened row are shared out among workers of the mask's own; the
 // result does not depend on the number of threads.
 //
-// Precision: samples of 8 or 16 bits; 64-bit accumulators, so the largest
-// kernels on 16-bit samples cannot overflow. Limits: the ring holds K + 1
-// rows of width + 2R pixels, allocated once at set-up (about 40 MB for a
-// 300000-pixel row of four 16-bit samples and radius 7.5).
+// Precision: samples of 8 or 16 bits; exact integer sums, so the result is
+// the same however the sums are grouped. Set-up decides once whether 32
+// bits hold every sum: the larger of the positive and the negative tap sums
+// times the largest sample must stay below 2^31 (always true for 8-bit
+// samples; for 16-bit ones up to an intensity of 7 at least, beyond the
+// settings' 5); otherwise the sums take 64 bits.
+//
+// How it runs: the columns of a row go in spans of 256 pixels; along a span
+// the samples under a tap are contiguous whatever the samples per pixel, so
+// each tap adds tap x row over the whole span at once (taps of 0 are
+// skipped). With the SSE2 vector unit, 32-bit sums and taps of 16 bits
+// (true up to an intensity of 7 at least), two taps at a time are
+// multiplied and added in pairs of 16-bit values; 16-bit samples are held
+// in the ring offset by 32768 for that, the offset times the taps' sum
+// added back at the end. The bounds are a minimum and maximum down the
+// bound rows, then along the bound columns. Otherwise portable loops give
+// the same integers. Limits: the ring holds K + 1 rows of width + 2R
+// pixels, allocated once at set-up (about 40 MB for a 300000-pixel row of
+// four 16-bit samples and radius 7.5), beside 10-20 KB of scratch for each
+// row thread.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +96,9 @@ public:
     void SetGrainAmount(double amount) { m_grainAmount = amount; }
     // Threads that sharpen a row (1 = the calling thread alone).
     void SetRowThreadCount(int threads) { m_rowThreads = threads; }
+    // The portable loops in place of the vector loops, for the tests that
+    // compare the two (both give the same bytes).
+    void SetPortableLoops(bool portable) { m_portableLoops = portable; }
 
     // Prepares a run over the destination rectangle (absolute destination
     // rows and columns) with rows in the given format. False when the
@@ -106,13 +125,28 @@ public:
     bool HasFailed() const { return m_failed; }
 
 private:
+    // Two taps multiplied and summed at once by the vector loops: tap a
+    // at row rowA and sample offset offsetA, tap b likewise, packed as two
+    // 16-bit values (a in the low half).
+    struct TapPair {
+        int rowA, offsetA, rowB, offsetB;
+        int32_t taps;
+    };
+
     template <class Sample>
     void SharpenRow();
+    // Output pixels first..last-1 of the row, with the scratch of a worker.
     template <class Sample>
-    void SharpenColumns(int first, int last);
+    void SharpenSpan(int first, int last, uint8_t* scratch);
+    template <class Sample, class Sum>
+    void SharpenSpanPortable(int first, int last, uint8_t* scratch);
+    template <class Sample>
+    void SharpenSpanVector(int first, int last, uint8_t* scratch);
     template <class Sample>
     void EnterRow(uint8_t* padded, const void* samples);
     void RotateWindow();
+    // Picks the loops and sums for the kernel and format, and pairs the taps.
+    void ChooseLoops();
     // Writes output row j (relative to the rectangle).
     bool WriteOutputRow(int j, const void* row);
 
@@ -122,6 +156,7 @@ private:
     double m_grainAmount = 0;
     int m_grainAmplitude = 0;
     int m_rowThreads = 1;
+    bool m_portableLoops = false;
     std::unique_ptr<RowParallel> m_pool;
 
     bool m_setUp = false;
@@ -144,4 +179,21 @@ private:
     std::unique_ptr<uint8_t[]> m_ringBlock;
     std::vector<uint8_t*> m_ring;
     std::unique_ptr<uint8_t[]> m_grainRow;
+
+    // The sums fit 32 bits; the vector loops run (then 16-bit samples are
+    // held offset by 32768 in the ring).
+    bool m_narrowSums = false;
+    bool m_vectorLoops = false;
+    uint16_t m_sampleOffset = 0;
+    // What the offset takes from every sum: offset x the taps' sum
+    // (modulo 2^32).
+    uint32_t m_offsetSum = 0;
+    // The nonzero taps in pairs, for the vector loops.
+    std::vector<TapPair> m_pairs;
+    // The bound rows and columns: boundFirst..boundLast of the kernel's.
+    int m_boundFirst = 0;
+    int m_boundLast = 0;
+    // Scratch of each worker, m_scratchBytes apart.
+    size_t m_scratchBytes = 0;
+    std::unique_ptr<uint8_t[]> m_scratch;
 };

@@ -1,8 +1,10 @@
 // The unsharp mask: its kernel (size, exact sum, the Gaussian taps), what
 // it does to flat areas, impulses and edges (against a plain reference with
-// the edge rows and columns repeated), the row flow (R rows late, the last
-// row flushing the rest, nothing after a failed write, rows out of order
-// refused), the pass-through cases, and the grain on colour samples only.
+// the edge rows and columns repeated), the vector and portable span loops
+// against a per-sample loop, byte for byte, the row flow (R rows late, the
+// last row flushing the rest, nothing after a failed write, rows out of
+// order refused), the pass-through cases, and the grain on colour samples
+// only.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +21,8 @@ constexpr int kGray16 = kPixelFormatGray16;
 constexpr int kGray8 = kPixelFormatGray8;
 constexpr int kRgb48 = kPixelFormatRgb48;
 constexpr int kArgb64 = kPixelFormatArgb64;
+constexpr int kBgr24 = kPixelFormatBgr24;
+constexpr int kArgb32 = kPixelFormatArgb32;
 constexpr int kOne = UnsharpMaskPostProcess::kOne;
 
 // A picture of 16- or 8-bit samples, row by row.
@@ -263,6 +267,135 @@ TEST(UnsharpMask, EdgesMatchThePlainRuleWithTheBordersRepeated)
                               Reference(plane, mask.GetKernel(), mask.GetHalfSize(), x, y, s))
                         << x << "," << y << " sample " << s;
     }
+}
+
+// The sharpening as one loop per sample over the whole kernel, with 64-bit
+// sums and the bounds tested tap by tap, over the rows padded by repeating
+// their edge pixels: the mask's span loops must give these bytes.
+std::vector<uint16_t> SharpenPerSample(const Plane& in, const std::vector<int32_t>& kernel, int r)
+{
+    const int size = 2 * r + 1, spp = in.samples;
+    const int64_t maximum = (int64_t{1} << in.bits) - 1;
+    const int boundFirst = std::max(0, r - 2), boundLast = std::min(size - 1, r + 2);
+    const int64_t upperRest = (kOne - 3276) * maximum;
+    const size_t paddedWidth = static_cast<size_t>(in.width + 2 * r) * spp;
+    std::vector<std::vector<uint16_t>> padded;
+    for (int y = -r; y < in.height + r; ++y) {
+        std::vector<uint16_t> row(paddedWidth);
+        const int sy = std::min(std::max(y, 0), in.height - 1);
+        for (int x = -r; x < in.width + r; ++x)
+            for (int c = 0; c < spp; ++c)
+                row[static_cast<size_t>(x + r) * spp + c] = in.At(std::min(std::max(x, 0), in.width - 1), sy, c);
+        padded.push_back(std::move(row));
+    }
+    std::vector<uint16_t> out(in.v.size());
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            for (int c = 0; c < spp; ++c) {
+                int64_t acc = 0, lo = maximum, hi = 0;
+                const int32_t* taps = kernel.data();
+                for (int k = 0; k < size; ++k) {
+                    const uint16_t* t = padded[static_cast<size_t>(y + k)].data() + static_cast<size_t>(x) * spp + c;
+                    const bool boundRow = k >= boundFirst && k <= boundLast;
+                    for (int i = 0; i < size; ++i, ++taps) {
+                        const int64_t sample = t[static_cast<size_t>(i) * spp];
+                        acc += static_cast<int64_t>(*taps) * sample;
+                        if (boundRow && i >= boundFirst && i <= boundLast) {
+                            lo = std::min(lo, sample);
+                            hi = std::max(hi, sample);
+                        }
+                    }
+                }
+                const int64_t value = acc >> 12;
+                const int64_t low = (3276 * lo) >> 12;
+                const int64_t result = value < low ? low : std::min(value, (3276 * hi + upperRest) >> 12);
+                out[(static_cast<size_t>(y) * in.width + x) * spp + c] = static_cast<uint16_t>(result);
+            }
+    return out;
+}
+
+TEST(UnsharpMask, TheSpanLoopsGiveThePerSampleLoopsBytes)
+{
+    // Every sample layout of 8 and 16 bits, radii from the smallest kernel
+    // (R = 1 with 3 x 3 bounds) to the largest the settings allow, the
+    // weakest and the strongest intensity of the settings and ones beyond
+    // them whose sums no longer fit 32 bits, rows narrower than R, rows
+    // whose last span of 256 columns holds fewer samples than a vector
+    // block, several spans and threads. The picture mixes random samples
+    // with runs of 0 and of the largest value, so that the sums reach their
+    // extremes and the bounds clip often.
+    struct Case {
+        int format, samples, bits;
+        double radius, intensity;
+        int width, height, threads;
+    };
+    std::vector<Case> cases;
+    struct Layout {
+        int format, samples, bits;
+    } layouts[] = {{kGray8, 1, 8}, {kBgr24, 3, 8}, {kArgb32, 4, 8}, {kGray16, 1, 16}, {kRgb48, 3, 16}, {kArgb64, 4, 16}};
+    const int threadCounts[] = {1, 2, 3, 7};
+    int turn = 0;
+    for (const Layout& layout : layouts)
+        for (double radius : {0.5, 1.0, 2.5, 7.5})
+            for (double intensity : {0.05, 5.0})
+                cases.push_back(Case{layout.format, layout.samples, layout.bits, radius, intensity, 300,
+                                     2 * static_cast<int>(radius + 0.99) + 4, threadCounts[turn++ % 4]});
+    const Case special[] = {
+        {kGray8, 1, 8, 7.5, 3.75, 3, 20, 1},      {kRgb48, 3, 16, 7.5, 3.75, 5, 19, 2},
+        {kArgb64, 4, 16, 2.5, 1, 1, 9, 1},        {kGray16, 1, 16, 10, 5, 300, 23, 3},
+        {kGray8, 1, 8, 2.5, 1, 257, 9, 2},        {kGray16, 1, 16, 1.0, 2, 259, 5, 1},
+        {kBgr24, 3, 8, 2.5, 1, 1100, 8, 5},       {kRgb48, 3, 16, 2.5, 1, 1100, 8, 7},
+        {kGray16, 1, 16, 2.5, 8, 300, 10, 2},     {kRgb48, 3, 16, 2.5, 8, 40, 10, 1},
+        {kGray16, 1, 16, 2.5, 9, 300, 10, 2},     {kArgb64, 4, 16, 2.5, 9, 40, 10, 1},
+        {kGray16, 1, 16, 7.5, 12, 70, 20, 2},     {kGray8, 1, 8, 2.5, 9, 300, 10, 3},
+        {kArgb32, 4, 8, 1.0, 40, 50, 6, 1},
+    };
+    cases.insert(cases.end(), std::begin(special), std::end(special));
+
+    bool narrow = false, wide = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "format " << c.format << ", radius " << c.radius << ", intensity "
+                                          << c.intensity << ", " << c.width << " x " << c.height << ", "
+                                          << c.threads << " threads");
+        Plane plane = MakePlane(c.width, c.height, c.samples, c.bits, 0);
+        RandomState random;
+        SeedRandom(random, static_cast<uint32_t>(c.width * 31 + c.format));
+        const uint32_t top = (1u << c.bits) - 1;
+        for (uint16_t& s : plane.v) {
+            const uint32_t kind = RandomBelow(random, 4);
+            s = static_cast<uint16_t>(kind == 0 ? 0 : kind == 1 ? top : RandomBelow(random, top + 1));
+        }
+        for (bool portable : {false, true}) {
+            SCOPED_TRACE(portable ? "portable loops" : "vector loops");
+            constexpr int kX = 2, kY = 1;
+            MemoryAccessor destination(c.width + kX, c.height + kY, PixelFormat(c.format));
+            UnsharpMaskPostProcess mask(destination);
+            mask.SetRadius(c.radius);
+            mask.SetIntensity(c.intensity);
+            mask.SetRowThreadCount(c.threads);
+            mask.SetPortableLoops(portable);
+            ASSERT_TRUE(mask.SetUp(IntRect(kX, kY, c.width, c.height), PixelFormat(c.format)));
+            ASSERT_TRUE(mask.IsActive());
+            for (int y = 0; y < c.height; ++y)
+                ASSERT_TRUE(mask.ProcessRow(y + kY, c.width, plane.Row(y).data()));
+
+            int64_t positive = 0, negative = 0;
+            for (int32_t tap : mask.GetKernel())
+                (tap > 0 ? positive : negative) += tap;
+            (std::max(positive, -negative) * top > INT32_MAX ? wide : narrow) = true;
+
+            const std::vector<uint16_t> want = SharpenPerSample(plane, mask.GetKernel(), mask.GetHalfSize());
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    for (int s = 0; s < c.samples; ++s)
+                        ASSERT_EQ(ReadSample(destination, x + kX, y + kY, s, c.bits),
+                                  want[(static_cast<size_t>(y) * c.width + x) * c.samples + s])
+                            << x << "," << y << " sample " << s;
+        }
+    }
+    // The table reaches both sides of the 32-bit limit of the sums.
+    EXPECT_TRUE(narrow);
+    EXPECT_TRUE(wide);
 }
 
 TEST(UnsharpMask, AnyNumberOfThreadsGivesTheSameRows)
