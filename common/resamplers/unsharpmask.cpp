@@ -418,8 +418,12 @@ bool UnsharpMaskPostProcess::SetUp(const IntRect& destinationRect, const PixelFo
             m_boundLast = std::min(size - 1, halfSize + kBoundReach);
             ChooseLoops();
             const int tasks = (m_width + kColumnsPerTask - 1) / kColumnsPerTask;
-            if (m_rowThreads > 1 && tasks > 1)
-                m_pool = std::make_unique<RowParallel>(std::min(m_rowThreads, tasks));
+            const int64_t taps = std::count_if(m_kernel.begin(), m_kernel.end(), [](int32_t t) { return t != 0; });
+            const int64_t work = static_cast<int64_t>(m_width) * m_layout.samples * taps;
+            const int64_t worth = std::max<int64_t>(1, work / std::max<int64_t>(1, m_workPerRowThread));
+            const int threads = static_cast<int>(std::min<int64_t>({m_rowThreads, tasks, worth}));
+            if (threads > 1)
+                m_pool = std::make_unique<RowParallel>(threads);
             const size_t slots = m_pool ? static_cast<size_t>(m_pool->GetSlotCount()) : 1;
             m_scratchBytes = ScratchLayout(m_layout.samples, m_pairs.size()).bytes;
             m_scratch.reset(new (std::nothrow) uint8_t[slots * m_scratchBytes]);

@@ -25,8 +25,9 @@
 // After a failed write nothing more is written.
 //
 // Threads: with more than one row thread (SetRowThreadCount) the columns of
-// each sharpened row are shared out among workers of the mask's own; the
-// result does not depend on the number of threads.
+// each sharpened row are shared out among workers of the mask's own, one
+// for each 2^20 sample-tap products of a row at most (fewer rows get none);
+// the result does not depend on the number of threads.
 //
 // Precision: samples of 8 or 16 bits; exact integer sums, so the result is
 // the same however the sums are grouped. Set-up decides once whether 32
@@ -96,6 +97,12 @@ public:
     void SetGrainAmount(double amount) { m_grainAmount = amount; }
     // Threads that sharpen a row (1 = the calling thread alone).
     void SetRowThreadCount(int threads) { m_rowThreads = threads; }
+    // The least work (samples x nonzero taps of a row) that makes set-up
+    // give the row another thread: waking a worker costs more than a
+    // narrow row with a small kernel takes. Tests lower it to run the
+    // workers on small images.
+    static constexpr int64_t kWorkPerRowThread = int64_t{1} << 20;
+    void SetWorkPerRowThread(int64_t work) { m_workPerRowThread = work; }
     // The portable loops in place of the vector loops, for the tests that
     // compare the two (both give the same bytes).
     void SetPortableLoops(bool portable) { m_portableLoops = portable; }
@@ -156,6 +163,7 @@ private:
     double m_grainAmount = 0;
     int m_grainAmplitude = 0;
     int m_rowThreads = 1;
+    int64_t m_workPerRowThread = kWorkPerRowThread;
     bool m_portableLoops = false;
     std::unique_ptr<RowParallel> m_pool;
 

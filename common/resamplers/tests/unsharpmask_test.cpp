@@ -373,6 +373,7 @@ TEST(UnsharpMask, TheSpanLoopsGiveThePerSampleLoopsBytes)
             mask.SetRadius(c.radius);
             mask.SetIntensity(c.intensity);
             mask.SetRowThreadCount(c.threads);
+            mask.SetWorkPerRowThread(1);
             mask.SetPortableLoops(portable);
             ASSERT_TRUE(mask.SetUp(IntRect(kX, kY, c.width, c.height), PixelFormat(c.format)));
             ASSERT_TRUE(mask.IsActive());
@@ -422,6 +423,7 @@ TEST(UnsharpMask, AnyNumberOfThreadsGivesTheSameRows)
         mask.SetRadius(2.5);
         mask.SetIntensity(2);
         mask.SetRowThreadCount(threads);
+        mask.SetWorkPerRowThread(1);
         ASSERT_TRUE(mask.SetUp(IntRect(0, 0, kWidth, kHeight), PixelFormat(kRgb48)));
         ASSERT_TRUE(RunMask(mask, plane));
         for (int y = 0; y < kHeight; ++y)
