@@ -5,17 +5,17 @@
 
 #include <lcms2.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "foundation/tests/support/profilebytes.h"
 
 // The profile's bytes; closes the profile.
 inline std::string SaveProfile(cmsHPROFILE profile)
 {
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, &bytes[0], &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    const std::vector<uint8_t> bytes = ProfileBytes(profile);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 inline std::string SrgbProfile()

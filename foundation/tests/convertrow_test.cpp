@@ -9,25 +9,15 @@
 
 #include "foundation/convertrow.h"
 #include "foundation/lcmsadapter.h"
+#include "foundation/tests/support/profilebytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Profiles are made by the colour library at test time.
-Bytes SaveProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    EXPECT_TRUE(cmsSaveProfileToMem(profile, nullptr, &size));
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 Bytes SrgbProfileBytes()
 {
-    return SaveProfile(cmsCreate_sRGBProfile());
+    return ProfileBytes(cmsCreate_sRGBProfile());
 }
 
 // sRGB primaries with a linear tone curve: mid values visibly change on
@@ -41,7 +31,7 @@ Bytes LinearRgbProfileBytes()
     cmsToneCurve* curves[3] = {linear, linear, linear};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(linear);
-    return SaveProfile(profile);
+    return ProfileBytes(profile);
 }
 
 // A CMYK input profile whose colours are the simple multiplicative model
@@ -82,7 +72,7 @@ Bytes CmykProfileBytes()
     cmsDeleteTransform(toLab);
     cmsCloseProfile(lab);
     cmsCloseProfile(srgb);
-    return SaveProfile(profile);
+    return ProfileBytes(profile);
 }
 
 void SetSizeField(Bytes& bytes)

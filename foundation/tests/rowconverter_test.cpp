@@ -10,20 +10,11 @@
 
 #include "foundation/convertrow.h"
 #include "foundation/rowconverter.h"
+#include "foundation/tests/support/profilebytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes SaveProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    EXPECT_TRUE(cmsSaveProfileToMem(profile, nullptr, &size));
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 // sRGB primaries with a plain power tone curve: gamma 1 brightens mid
 // values on their way to sRGB, gamma 3 darkens them.
@@ -36,7 +27,7 @@ Bytes PowerRgbProfile(double gamma)
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    return SaveProfile(profile);
+    return ProfileBytes(profile);
 }
 
 // Blue, green, red bytes: a grey ramp of count pixels.

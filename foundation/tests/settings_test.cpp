@@ -16,16 +16,6 @@
 
 namespace {
 
-std::string ConfigFile(const std::string& name)
-{
-    return TestConfigDir() + "/" + name + ".conf";
-}
-
-bool Exists(const std::string& path)
-{
-    return wxFileName::FileExists(wxString::FromUTF8(path.c_str()));
-}
-
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,9 +55,9 @@ TEST_F(SettingsTest, EachScopeWritesItsOwnFile)
     ASSERT_TRUE(WriteConfigString(kScopeApp, "Key", "oem"));
     ASSERT_TRUE(WriteConfigString(kScopeProduct, "Key", "product"));
 
-    EXPECT_NE(ReadBytes(ConfigFile("Common")).find("Key=common"), std::string::npos);
-    EXPECT_NE(ReadBytes(ConfigFile("Brand Name")).find("Key=oem"), std::string::npos);
-    EXPECT_NE(ReadBytes(ConfigFile("Test Product")).find("Key=product"), std::string::npos);
+    EXPECT_NE(ReadBytes(TestConfigFile("Common")).find("Key=common"), std::string::npos);
+    EXPECT_NE(ReadBytes(TestConfigFile("Brand Name")).find("Key=oem"), std::string::npos);
+    EXPECT_NE(ReadBytes(TestConfigFile("Test Product")).find("Key=product"), std::string::npos);
 
     wxString text;
     EXPECT_TRUE(ReadConfigString(kScopeApp, "Key", text));
@@ -89,7 +79,7 @@ TEST_F(SettingsTest, GroupPathAppliesToScopeTwoButNotThree)
     ASSERT_TRUE(WriteConfigString(kScopeProduct, "Key", "in group"));
     ASSERT_TRUE(WriteConfigString(kScopeProductRoot, "Key", "at root"));
 
-    const std::string text = ReadBytes(ConfigFile("Test Product"));
+    const std::string text = ReadBytes(TestConfigFile("Test Product"));
     const size_t group = text.find("[Profiles]");
     ASSERT_NE(group, std::string::npos) << text;
     EXPECT_NE(text.find("Key=in group", group), std::string::npos) << text;
@@ -127,8 +117,8 @@ TEST_F(SettingsTest, BackslashInANameMakesASubfolder)
 {
     UseProduct("Kanovel\\Tool", "");
     ASSERT_TRUE(WriteSettingString("Key", "value"));
-    EXPECT_TRUE(Exists(TestConfigDir() + "/Kanovel/Tool.conf"));
-    EXPECT_FALSE(Exists(TestConfigDir() + "/Kanovel\\Tool.conf"));
+    EXPECT_TRUE(TestFileExists(TestConfigDir() + "/Kanovel/Tool.conf"));
+    EXPECT_FALSE(TestFileExists(TestConfigDir() + "/Kanovel\\Tool.conf"));
 }
 
 TEST_F(SettingsTest, FileNamesOfConfigurationNames)
@@ -171,23 +161,23 @@ TEST_F(SettingsTest, CommonConfigIsWrittenWhenFlushed)
     wxFileConfig* config = GetCommonConfig();
     ASSERT_NE(config, nullptr);
     config->Write("Held", "yes");
-    EXPECT_EQ(ReadBytes(ConfigFile("Common")).find("Held=yes"), std::string::npos);
+    EXPECT_EQ(ReadBytes(TestConfigFile("Common")).find("Held=yes"), std::string::npos);
     FlushCommonConfig();
-    EXPECT_NE(ReadBytes(ConfigFile("Common")).find("Held=yes"), std::string::npos);
+    EXPECT_NE(ReadBytes(TestConfigFile("Common")).find("Held=yes"), std::string::npos);
 }
 
 TEST_F(SettingsTest, UpgradeInfoGoesToTheOemFileWhenThereIsABrand)
 {
     StoreUpgradeInfo("product info");
-    EXPECT_NE(ReadBytes(ConfigFile("Test Product")).find("UpgradeInfo=product info"), std::string::npos);
+    EXPECT_NE(ReadBytes(TestConfigFile("Test Product")).find("UpgradeInfo=product info"), std::string::npos);
     EXPECT_EQ(LoadUpgradeInfo(), "product info");
 
     UseOemBrand(Brand);
     EXPECT_EQ(LoadUpgradeInfo(), "");
     StoreUpgradeInfo("oem info");
-    EXPECT_NE(ReadBytes(ConfigFile("Brand Name")).find("UpgradeInfo=oem info"), std::string::npos);
+    EXPECT_NE(ReadBytes(TestConfigFile("Brand Name")).find("UpgradeInfo=oem info"), std::string::npos);
     EXPECT_EQ(LoadUpgradeInfo(), "oem info");
-    EXPECT_EQ(ReadBytes(ConfigFile("Test Product")).find("oem info"), std::string::npos);
+    EXPECT_EQ(ReadBytes(TestConfigFile("Test Product")).find("oem info"), std::string::npos);
 }
 
 TEST_F(SettingsTest, UpdateCheckTimesAreWholeSecondsAndSurvive2038)
@@ -206,7 +196,7 @@ TEST_F(SettingsTest, UpdateCheckTimesAreWholeSecondsAndSurvive2038)
     EXPECT_EQ(LoadLastCheckForUpdate(), 4102444800LL);
 
     StoreUpgradeData(5000000000LL);
-    EXPECT_NE(ReadBytes(ConfigFile("Test Product")).find("UpgradeData=5000000000"), std::string::npos);
+    EXPECT_NE(ReadBytes(TestConfigFile("Test Product")).find("UpgradeData=5000000000"), std::string::npos);
     EXPECT_EQ(LoadUpgradeData(), 5000000000LL);
     StoreUpgradeData(-7);
     EXPECT_EQ(LoadUpgradeData(), -7);
@@ -224,7 +214,7 @@ TEST_F(SettingsTest, LanguageComesFromCommonThenTheProductThenTheDefault)
     ASSERT_TRUE(WriteSettingString("/Language", "de_DE"));
     EXPECT_EQ(LoadLanguageSetting("EN_US"), "de_DE");
     StoreLanguage("fr_FR");
-    EXPECT_NE(ReadBytes(ConfigFile("Common")).find("Language=fr_FR"), std::string::npos);
+    EXPECT_NE(ReadBytes(TestConfigFile("Common")).find("Language=fr_FR"), std::string::npos);
     EXPECT_EQ(LoadLanguageSetting("EN_US"), "fr_FR");
 }
 
@@ -251,7 +241,7 @@ TEST_F(SettingsTest, AppSettingsKeysByIndex)
     text = "kept";
     EXPECT_FALSE(settings.ReadString(2, text, "default"));
     EXPECT_EQ(text, "kept");
-    EXPECT_EQ(ReadBytes(ConfigFile("Test Product")).find("=x"), std::string::npos);
+    EXPECT_EQ(ReadBytes(TestConfigFile("Test Product")).find("=x"), std::string::npos);
 }
 
 TEST_F(SettingsTest, ProductNameComesFromTheFrameworksHook)
@@ -260,7 +250,7 @@ TEST_F(SettingsTest, ProductNameComesFromTheFrameworksHook)
     EXPECT_EQ(GetProductConfigName(), wxAppConsole::GetInstance()->GetAppName());
     UseProduct("", "");
     ASSERT_TRUE(WriteSettingString("Key", "value"));
-    EXPECT_TRUE(Exists(ConfigFile(std::string(wxAppConsole::GetInstance()->GetAppName().utf8_str()))));
+    EXPECT_TRUE(TestFileExists(TestConfigFile(std::string(wxAppConsole::GetInstance()->GetAppName().utf8_str()))));
     // A hook that knows no product answers as no hook does.
     SetProductConfigNameHook([] { return wxString(); });
     EXPECT_EQ(GetProductConfigName(), wxAppConsole::GetInstance()->GetAppName());
@@ -269,7 +259,7 @@ TEST_F(SettingsTest, ProductNameComesFromTheFrameworksHook)
     EXPECT_EQ(GetProductConfigName(), "Ampliora 6");
     UseProduct("", "");
     ASSERT_TRUE(WriteSettingString("Key", "value"));
-    EXPECT_TRUE(Exists(ConfigFile("Ampliora 6")));
+    EXPECT_TRUE(TestFileExists(TestConfigFile("Ampliora 6")));
 
     std::unique_ptr<wxFileConfig> config(GetAppConfig());
     ASSERT_NE(config, nullptr);

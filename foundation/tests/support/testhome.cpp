@@ -39,3 +39,14 @@ void ClearTestConfigDir()
     std::error_code error;
     std::filesystem::remove_all(dir, error);
 }
+
+std::string TestConfigFile(const std::string& name)
+{
+    return TestConfigDir() + "/" + name + ".conf";
+}
+
+bool TestFileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}

@@ -24,3 +24,7 @@ private:
 std::string TestConfigDir();
 // Deletes everything in the configuration folder.
 void ClearTestConfigDir();
+// The file of a configuration store named `name` in that folder.
+std::string TestConfigFile(const std::string& name);
+// Whether a regular file (or a link to one) stands at the path.
+bool TestFileExists(const std::string& path);

@@ -16,16 +16,6 @@
 
 namespace {
 
-std::string ConfigFile(const std::string& name)
-{
-    return TestConfigDir() + "/" + name + ".conf";
-}
-
-bool Exists(const std::string& path)
-{
-    return wxFileName::FileExists(wxString::FromUTF8(path.c_str()));
-}
-
 class SettingsHooksTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -53,7 +43,7 @@ TEST_F(SettingsHooksTest, ProductNameComesFromTheRegistry)
     EXPECT_EQ(GetProductConfigName(), wxAppConsole::GetInstance()->GetAppName());
     UseProduct("");
     ASSERT_TRUE(WriteSettingString("Key", "value"));
-    EXPECT_TRUE(Exists(ConfigFile(std::string(wxAppConsole::GetInstance()->GetAppName().utf8_str()))));
+    EXPECT_TRUE(TestFileExists(TestConfigFile(std::string(wxAppConsole::GetInstance()->GetAppName().utf8_str()))));
 
     AppHooks hooks;
     hooks.productId = [] { return 10; };
@@ -61,7 +51,7 @@ TEST_F(SettingsHooksTest, ProductNameComesFromTheRegistry)
     EXPECT_EQ(GetProductConfigName(), "Ampliora 6");
     UseProduct("");
     ASSERT_TRUE(WriteSettingString("Key", "value"));
-    EXPECT_TRUE(Exists(ConfigFile("Ampliora 6")));
+    EXPECT_TRUE(TestFileExists(TestConfigFile("Ampliora 6")));
 
     std::unique_ptr<wxFileConfig> config(GetAppConfig());
     ASSERT_NE(config, nullptr);
@@ -86,9 +76,9 @@ TEST_F(SettingsHooksTest, OemScopeIsTheApplicationsBrand)
     SetAppHooks(hooks);
     EXPECT_TRUE(UsesAppScope());
     StoreUpgradeInfo("oem info");
-    EXPECT_NE(ReadBytes(ConfigFile("Brand Name")).find("UpgradeInfo=oem info"), std::string::npos);
+    EXPECT_NE(ReadBytes(TestConfigFile("Brand Name")).find("UpgradeInfo=oem info"), std::string::npos);
     EXPECT_EQ(LoadUpgradeInfo(), "oem info");
-    EXPECT_EQ(ReadBytes(ConfigFile("Test Product")).find("oem info"), std::string::npos);
+    EXPECT_EQ(ReadBytes(TestConfigFile("Test Product")).find("oem info"), std::string::npos);
 
     SetAppHooks(AppHooks());
     EXPECT_FALSE(UsesAppScope());
