@@ -211,40 +211,68 @@ inline int64_t CornerNoise(const GradientVector& g00, const GradientVector& g10,
            corner(ex, ey, dot(g11, fx - kWeightOne, fy - kWeightOne));
 }
 
-// The noise along one row of one level: consecutive pixels in the same
-// lattice cell share its four gradients, and a pixel in the next cell
-// shares two of them (the hash terms say which cell: the prime is odd, so
-// the term of a lattice column is that column's alone).
+// The noise along one row of one level, the terms of CornerNoise
+// regrouped: consecutive pixels in the same lattice cell share its four
+// gradients and their products with the row's fraction, and a pixel in the
+// next cell shares two of them (the hash terms say which cell: the prime
+// is odd, so the term of a lattice column is that column's alone).
 class NoiseCells {
 public:
-    NoiseCells(const NoiseAxis& y, const GradientVector* table) : m_y(y), m_table(table) {}
+    NoiseCells(const NoiseAxis& y, const GradientVector* table)
+        : m_y(y), m_table(table), m_fy(y.fraction), m_ey(y.eased)
+    {
+    }
 
     int64_t Noise(const NoiseAxis& x)
     {
         if (!m_bValid || x.hash != m_hash || x.nextHash != m_nextHash) {
             if (m_bValid && x.hash == m_nextHash) {
-                m_g00 = m_g10;
-                m_g01 = m_g11;
+                m_corner[k00] = m_corner[k10];
+                m_corner[k01] = m_corner[k11];
             } else {
-                m_g00 = m_table[HashIndex32(x.hash + m_y.hash)];
-                m_g01 = m_table[HashIndex32(x.hash + m_y.nextHash)];
+                m_corner[k00] = Corner(x.hash + m_y.hash, m_fy);
+                m_corner[k01] = Corner(x.hash + m_y.nextHash, m_fy - kWeightOne);
             }
-            m_g10 = m_table[HashIndex32(x.nextHash + m_y.hash)];
-            m_g11 = m_table[HashIndex32(x.nextHash + m_y.nextHash)];
+            m_corner[k10] = Corner(x.nextHash + m_y.hash, m_fy);
+            m_corner[k11] = Corner(x.nextHash + m_y.nextHash, m_fy - kWeightOne);
             m_hash = x.hash;
             m_nextHash = x.nextHash;
             m_bValid = true;
         }
-        return CornerNoise(m_g00, m_g10, m_g01, m_g11, x, m_y);
+        const int64_t fx = x.fraction;
+        const int64_t ex = x.eased;
+        const int64_t d00 = m_corner[k00].dy + ((fx * m_corner[k00].gx) >> kWeightBits);
+        const int64_t d10 = m_corner[k10].dy + (((fx - kWeightOne) * m_corner[k10].gx) >> kWeightBits);
+        const int64_t d01 = m_corner[k01].dy + ((fx * m_corner[k01].gx) >> kWeightBits);
+        const int64_t d11 = m_corner[k11].dy + (((fx - kWeightOne) * m_corner[k11].gx) >> kWeightBits);
+        return (((((m_fy - kWeightOne) * (fx - kWeightOne)) >> kWeightBits) * d00) >> kWeightBits) +
+               (((((kWeightOne - m_fy) * ex) >> kWeightBits) * d10) >> kWeightBits) +
+               (((((kWeightOne - fx) * m_ey) >> kWeightBits) * d01) >> kWeightBits) +
+               ((((ex * m_ey) >> kWeightBits) * d11) >> kWeightBits);
     }
 
 private:
+    // A corner's gradient x and its y times the row's distance to it.
+    struct CornerTerms {
+        int64_t gx = 0;
+        int64_t dy = 0;
+    };
+    enum { k00, k10, k01, k11 };
+
+    CornerTerms Corner(uint32_t hash, int64_t dy) const
+    {
+        const GradientVector& g = m_table[HashIndex32(hash)];
+        return {g.x, (dy * g.y) >> kWeightBits};
+    }
+
     NoiseAxis m_y;
     const GradientVector* m_table;
+    int64_t m_fy;
+    int64_t m_ey;
     bool m_bValid = false;
     uint32_t m_hash = 0;
     uint32_t m_nextHash = 0;
-    GradientVector m_g00{}, m_g10{}, m_g01{}, m_g11{};
+    CornerTerms m_corner[4];
 };
 
 } // namespace
