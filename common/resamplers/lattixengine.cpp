@@ -29,6 +29,8 @@ constexpr int kDetailLevels = 3;
 constexpr int kDetailSampleGain = 64;
 constexpr int kDetailChannelShift = 2;
 constexpr int kDetailNoiseGain = 2;
+// A column's four B-spline weights of a level, twice, as 16-bit values.
+constexpr int kPackedWeights = 2 * kCubicTaps;
 // The first band row and column any step computes.
 constexpr int kFirstComputedRow = 2;
 
@@ -102,30 +104,67 @@ int32_t LevelSamplePlain(const uint32_t* at, size_t stride, const int32_t* wy, c
 }
 
 #if defined(__SSE2__)
-// The same four channels at once: each channel's bytes of taps 0 and 1,
-// then of taps 2 and 3, side by side for the pairwise multiply-add. The
+// The same sum, four channels at once, with the row weights wy01 (wy[0]
+// four times, then wy[1] four times, as 16-bit values), wy23 (the same of
+// wy[2], wy[3]) and the column weights wx (wx[0..3] twice). The weights
+// lie in 0..2^14, so each product (wy wx) >> 14 is the high 16 bits of the
+// 32-bit product shifted up by 2 joined with the top 2 bits of its low 16
+// bits, and fits a signed 16-bit lane. Each channel's bytes of taps 0 and
+// 1, then of taps 2 and 3, side by side for the pairwise multiply-add. The
 // level's words hold 0 beyond the image's channels.
-int32_t LevelSampleVector(const uint32_t* at, size_t stride, const int32_t* wy, const int32_t* wx)
+inline __m128i PackedProducts(__m128i a, __m128i b)
 {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i acc = zero;
-    for (int a = 0; a < kCubicTaps; ++a) {
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + a * stride));
-        const __m128i next = _mm_srli_si128(words, 4);
-        const __m128i first = _mm_unpacklo_epi8(_mm_unpacklo_epi8(words, next), zero);
-        const __m128i second = _mm_unpacklo_epi8(_mm_unpackhi_epi8(words, next), zero);
-        const uint32_t w0 = static_cast<uint16_t>((wy[a] * wx[0]) >> kWeightBits);
-        const uint32_t w1 = static_cast<uint16_t>((wy[a] * wx[1]) >> kWeightBits);
-        const uint32_t w2 = static_cast<uint16_t>((wy[a] * wx[2]) >> kWeightBits);
-        const uint32_t w3 = static_cast<uint16_t>((wy[a] * wx[3]) >> kWeightBits);
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(first, _mm_set1_epi32(static_cast<int32_t>(w0 | (w1 << 16)))));
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(second, _mm_set1_epi32(static_cast<int32_t>(w2 | (w3 << 16)))));
+    return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, b), 16 - kWeightBits),
+                        _mm_srli_epi16(_mm_mullo_epi16(a, b), kWeightBits));
+}
+
+// A level's 4 x 4 taps unpacked for the multiply-add, kept while the
+// pixels of a row sample the same taps.
+struct LevelTaps {
+    const uint32_t* at = nullptr;
+    __m128i first[kCubicTaps];
+    __m128i second[kCubicTaps];
+
+    void Load(const uint32_t* taps, size_t stride)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        for (int a = 0; a < kCubicTaps; ++a) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + a * stride));
+            const __m128i next = _mm_srli_si128(words, 4);
+            first[a] = _mm_unpacklo_epi8(_mm_unpacklo_epi8(words, next), zero);
+            second[a] = _mm_unpacklo_epi8(_mm_unpackhi_epi8(words, next), zero);
+        }
+        at = taps;
     }
+};
+
+inline int32_t LevelSampleVector(const LevelTaps& taps, __m128i wy01, __m128i wy23, __m128i wx)
+{
+    const __m128i w01 = PackedProducts(wy01, wx);
+    const __m128i w23 = PackedProducts(wy23, wx);
+    // Lane pairs (32-bit lanes): row 0 taps 0-1, row 0 taps 2-3, row 1
+    // taps 0-1, row 1 taps 2-3; the same of rows 2 and 3.
+    __m128i acc = _mm_madd_epi16(taps.first[0], _mm_shuffle_epi32(w01, 0x00));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(taps.second[0], _mm_shuffle_epi32(w01, 0x55)));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(taps.first[1], _mm_shuffle_epi32(w01, 0xAA)));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(taps.second[1], _mm_shuffle_epi32(w01, 0xFF)));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(taps.first[2], _mm_shuffle_epi32(w23, 0x00)));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(taps.second[2], _mm_shuffle_epi32(w23, 0x55)));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(taps.first[3], _mm_shuffle_epi32(w23, 0xAA)));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(taps.second[3], _mm_shuffle_epi32(w23, 0xFF)));
     // B-spline weights are not negative: no byte needs clamping.
-    alignas(16) int32_t sums[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums),
-                    _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kWeightHalf)), kWeightBits));
-    return sums[0] + sums[1] + sums[2] + sums[3];
+    __m128i bytes = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kWeightHalf)), kWeightBits);
+    bytes = _mm_add_epi32(bytes, _mm_shuffle_epi32(bytes, 0x4E));
+    bytes = _mm_add_epi32(bytes, _mm_shuffle_epi32(bytes, 0xB1));
+    return _mm_cvtsi128_si32(bytes);
+}
+
+// wy[a] four times, then wy[b] four times.
+inline __m128i RowWeightPair(const int32_t* wy, int a, int b)
+{
+    const short x = static_cast<short>(wy[a]);
+    const short y = static_cast<short>(wy[b]);
+    return _mm_setr_epi16(x, x, x, x, y, y, y, y);
 }
 #endif
 
@@ -145,6 +184,96 @@ inline int HashIndex(uint32_t h)
         m += kGradientCount;
     return static_cast<int>(m);
 }
+
+// The same index from the 32-bit value: its remainder is the 64-bit one.
+inline int HashIndex32(uint32_t h)
+{
+    const int32_t m = static_cast<int32_t>(h) % kGradientCount;
+    return m < 0 ? m + kGradientCount : m;
+}
+
+// The noise from the gradients at the cell's four corners (x, y), (x + 1,
+// y), (x, y + 1) and (x + 1, y + 1).
+inline int64_t CornerNoise(const GradientVector& g00, const GradientVector& g10, const GradientVector& g01,
+                           const GradientVector& g11, const NoiseAxis& x, const NoiseAxis& y)
+{
+    const int64_t fx = x.fraction;
+    const int64_t fy = y.fraction;
+    const int64_t ex = x.eased;
+    const int64_t ey = y.eased;
+    auto dot = [](const GradientVector& g, int64_t dx, int64_t dy) {
+        return ((dy * g.y) >> kWeightBits) + ((dx * g.x) >> kWeightBits);
+    };
+    auto corner = [](int64_t a, int64_t b, int64_t d) { return (((a * b) >> kWeightBits) * d) >> kWeightBits; };
+    return corner(fy - kWeightOne, fx - kWeightOne, dot(g00, fx, fy)) +
+           corner(kWeightOne - fy, ex, dot(g10, fx - kWeightOne, fy)) +
+           corner(kWeightOne - fx, ey, dot(g01, fx, fy - kWeightOne)) +
+           corner(ex, ey, dot(g11, fx - kWeightOne, fy - kWeightOne));
+}
+
+// The noise along one row of one level, the terms of CornerNoise
+// regrouped: consecutive pixels in the same lattice cell share its four
+// gradients and their products with the row's fraction, and a pixel in the
+// next cell shares two of them (the hash terms say which cell: the prime
+// is odd, so the term of a lattice column is that column's alone).
+class NoiseCells {
+public:
+    NoiseCells(const NoiseAxis& y, const GradientVector* table)
+        : m_y(y), m_table(table), m_fy(y.fraction), m_ey(y.eased)
+    {
+    }
+
+    int64_t Noise(const NoiseAxis& x)
+    {
+        if (!m_bValid || x.hash != m_hash || x.nextHash != m_nextHash) {
+            if (m_bValid && x.hash == m_nextHash) {
+                m_corner[k00] = m_corner[k10];
+                m_corner[k01] = m_corner[k11];
+            } else {
+                m_corner[k00] = Corner(x.hash + m_y.hash, m_fy);
+                m_corner[k01] = Corner(x.hash + m_y.nextHash, m_fy - kWeightOne);
+            }
+            m_corner[k10] = Corner(x.nextHash + m_y.hash, m_fy);
+            m_corner[k11] = Corner(x.nextHash + m_y.nextHash, m_fy - kWeightOne);
+            m_hash = x.hash;
+            m_nextHash = x.nextHash;
+            m_bValid = true;
+        }
+        const int64_t fx = x.fraction;
+        const int64_t ex = x.eased;
+        const int64_t d00 = m_corner[k00].dy + ((fx * m_corner[k00].gx) >> kWeightBits);
+        const int64_t d10 = m_corner[k10].dy + (((fx - kWeightOne) * m_corner[k10].gx) >> kWeightBits);
+        const int64_t d01 = m_corner[k01].dy + ((fx * m_corner[k01].gx) >> kWeightBits);
+        const int64_t d11 = m_corner[k11].dy + (((fx - kWeightOne) * m_corner[k11].gx) >> kWeightBits);
+        return (((((m_fy - kWeightOne) * (fx - kWeightOne)) >> kWeightBits) * d00) >> kWeightBits) +
+               (((((kWeightOne - m_fy) * ex) >> kWeightBits) * d10) >> kWeightBits) +
+               (((((kWeightOne - fx) * m_ey) >> kWeightBits) * d01) >> kWeightBits) +
+               ((((ex * m_ey) >> kWeightBits) * d11) >> kWeightBits);
+    }
+
+private:
+    // A corner's gradient x and its y times the row's distance to it.
+    struct CornerTerms {
+        int64_t gx = 0;
+        int64_t dy = 0;
+    };
+    enum { k00, k10, k01, k11 };
+
+    CornerTerms Corner(uint32_t hash, int64_t dy) const
+    {
+        const GradientVector& g = m_table[HashIndex32(hash)];
+        return {g.x, (dy * g.y) >> kWeightBits};
+    }
+
+    NoiseAxis m_y;
+    const GradientVector* m_table;
+    int64_t m_fy;
+    int64_t m_ey;
+    bool m_bValid = false;
+    uint32_t m_hash = 0;
+    uint32_t m_nextHash = 0;
+    CornerTerms m_corner[4];
+};
 
 } // namespace
 
@@ -168,22 +297,8 @@ NoiseAxis NoiseAxisOf(int64_t v, uint32_t prime, const WeightTables& tables)
 int64_t GradientNoise(const NoiseAxis& x, const NoiseAxis& y)
 {
     const GradientVector* table = GetGradientTable();
-    const int64_t fx = x.fraction;
-    const int64_t fy = y.fraction;
-    const int64_t ex = x.eased;
-    const int64_t ey = y.eased;
-    auto dot = [](const GradientVector& g, int64_t dx, int64_t dy) {
-        return ((dy * g.y) >> kWeightBits) + ((dx * g.x) >> kWeightBits);
-    };
-    auto corner = [](int64_t a, int64_t b, int64_t d) { return (((a * b) >> kWeightBits) * d) >> kWeightBits; };
-    const GradientVector& g00 = table[HashIndex(x.hash + y.hash)];
-    const GradientVector& g10 = table[HashIndex(x.nextHash + y.hash)];
-    const GradientVector& g01 = table[HashIndex(x.hash + y.nextHash)];
-    const GradientVector& g11 = table[HashIndex(x.nextHash + y.nextHash)];
-    return corner(fy - kWeightOne, fx - kWeightOne, dot(g00, fx, fy)) +
-           corner(kWeightOne - fy, ex, dot(g10, fx - kWeightOne, fy)) +
-           corner(kWeightOne - fx, ey, dot(g01, fx, fy - kWeightOne)) +
-           corner(ex, ey, dot(g11, fx - kWeightOne, fy - kWeightOne));
+    return CornerNoise(table[HashIndex(x.hash + y.hash)], table[HashIndex(x.nextHash + y.hash)],
+                       table[HashIndex(x.hash + y.nextHash)], table[HashIndex(x.nextHash + y.nextHash)], x, y);
 }
 
 int64_t GradientNoise(int64_t x, int64_t y, const WeightTables& tables)
@@ -380,6 +495,23 @@ bool LattixEngine::SetUp(LattixResult& result)
                 m_noiseX[l][j] = NoiseAxisOf(noise >> l, kNoisePrimeColumn, m_tables);
             }
         }
+        // The row by row form packs the weights in 16 bits: it needs them
+        // in 0..2^14 (the B-spline's are).
+        m_bDetailRows = !m_params.referenceSampling &&
+                        std::all_of(m_tables.bspline.begin(), m_tables.bspline.end(),
+                                    [](int32_t w) { return w >= 0 && w <= kWeightOne; });
+        if (m_bDetailRows) {
+            for (int l = 0; l < kDetailLevels; ++l) {
+                if (!AllocateArray(m_levelWeightsX[l], count * kPackedWeights))
+                    return false;
+                for (size_t j = 0; j < count; ++j) {
+                    const int32_t* wx = m_tables.BsplineRow(m_levelFraction[l][j]);
+                    uint16_t* packed = m_levelWeightsX[l].get() + j * kPackedWeights;
+                    for (int b = 0; b < kPackedWeights; ++b)
+                        packed[b] = static_cast<uint16_t>(wx[b % kCubicTaps]);
+                }
+            }
+        }
     }
     return true;
 }
@@ -573,9 +705,6 @@ uint32_t LattixEngine::Cubic(int column, int fx, int bandRow, int fy) const
 template <int C>
 uint32_t LattixEngine::AddDetail(uint32_t word, size_t column, const DetailRowData& row) const
 {
-    // 64-bit throughout. For the filter's strengths (at most 40) the final
-    // sum stays far inside 32 bits, so it equals the 32-bit sum; a larger
-    // strength saturates at 0 or 255 instead of wrapping.
     int64_t acc = 0;
     for (int l = 0; l < kDetailLevels; ++l) {
         const Plane& level = m_levels[l];
@@ -583,15 +712,20 @@ uint32_t LattixEngine::AddDetail(uint32_t word, size_t column, const DetailRowDa
         const size_t stride = static_cast<size_t>(level.width);
         const int32_t* wy = m_tables.BsplineRow(row.fraction[l]);
         const int32_t* wx = m_tables.BsplineRow(m_levelFraction[l][column]);
-#if defined(__SSE2__)
-        const int32_t bytes = m_bVector ? LevelSampleVector(at, stride, wy, wx) : LevelSamplePlain<C>(at, stride, wy, wx);
-#else
         const int32_t bytes = LevelSamplePlain<C>(at, stride, wy, wx);
-#endif
         const int64_t amount = (int64_t{kDetailSampleGain} * bytes) >> kDetailChannelShift;
         const int64_t noise = GradientNoise(m_noiseX[l][column], row.noiseY[l]);
         acc += (noise * amount * kDetailNoiseGain) >> kWeightBits;
     }
+    return WithDetail<C>(word, acc);
+}
+
+template <int C>
+uint32_t LattixEngine::WithDetail(uint32_t word, int64_t acc) const
+{
+    // 64-bit throughout. For the filter's strengths (at most 40) the final
+    // sum stays far inside 32 bits, so it equals the 32-bit sum; a larger
+    // strength saturates at 0 or 255 instead of wrapping.
     const int64_t strength = m_detail;
     for (int c = 0; c < C; ++c) {
         if ((m_params.noiseChannels & (1u << c)) == 0)
@@ -600,6 +734,51 @@ uint32_t LattixEngine::AddDetail(uint32_t word, size_t column, const DetailRowDa
         word = WithChannel(word, c, static_cast<int>(std::clamp<int64_t>(v, 0, kByteMax)));
     }
     return word;
+}
+
+template <int C>
+void LattixEngine::AddDetailRow(uint32_t* words, int j0, int count, const DetailRowData& row) const
+{
+    const GradientVector* table = GetGradientTable();
+    const uint32_t* rowAt[kDetailLevels];
+    size_t stride[kDetailLevels];
+    const int32_t* wy[kDetailLevels];
+    NoiseCells cells[kDetailLevels] = {{row.noiseY[0], table}, {row.noiseY[1], table}, {row.noiseY[2], table}};
+#if defined(__SSE2__)
+    __m128i wy01[kDetailLevels];
+    __m128i wy23[kDetailLevels];
+    LevelTaps taps[kDetailLevels];
+#endif
+    for (int l = 0; l < kDetailLevels; ++l) {
+        const Plane& level = m_levels[l];
+        rowAt[l] = level.Row(row.tap[l]);
+        stride[l] = static_cast<size_t>(level.width);
+        wy[l] = m_tables.BsplineRow(row.fraction[l]);
+#if defined(__SSE2__)
+        wy01[l] = RowWeightPair(wy[l], 0, 1);
+        wy23[l] = RowWeightPair(wy[l], 2, 3);
+#endif
+    }
+    for (int i = 0; i < count; ++i) {
+        const size_t j = static_cast<size_t>(j0 + i);
+        int64_t acc = 0;
+        for (int l = 0; l < kDetailLevels; ++l) {
+            const uint32_t* at = rowAt[l] + m_levelTap[l][j];
+#if defined(__SSE2__)
+            const __m128i wx =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_levelWeightsX[l].get() + j * kPackedWeights));
+            if (at != taps[l].at)
+                taps[l].Load(at, stride[l]);
+            const int32_t bytes = LevelSampleVector(taps[l], wy01[l], wy23[l], wx);
+#else
+            const int32_t bytes = LevelSamplePlain<C>(at, stride[l], wy[l], m_tables.BsplineRow(m_levelFraction[l][j]));
+#endif
+            const int64_t amount = (int64_t{kDetailSampleGain} * bytes) >> kDetailChannelShift;
+            const int64_t noise = cells[l].Noise(m_noiseX[l][j]);
+            acc += (noise * amount * kDetailNoiseGain) >> kWeightBits;
+        }
+        words[i] = WithDetail<C>(words[i], acc);
+    }
 }
 
 LattixEngine::DetailRowData LattixEngine::RowDetail(int64_t y) const
@@ -675,8 +854,12 @@ void LattixEngine::ComputeTileOf(int64_t firstRow, int64_t endRow, int tile, Wor
         }
         if (m_detail > 0) {
             const DetailRowData detail = RowDetail(y);
-            for (int i = 0; i < count; ++i)
-                out[i] = AddDetail<C>(out[i], static_cast<size_t>(j0 + i), detail);
+            if (m_bDetailRows) {
+                AddDetailRow<C>(out, j0, count, detail);
+            } else {
+                for (int i = 0; i < count; ++i)
+                    out[i] = AddDetail<C>(out[i], static_cast<size_t>(j0 + i), detail);
+            }
         }
     }
 }

@@ -129,7 +129,9 @@ public:
     // as many as the system gives): lets a test see a refused allocation.
     size_t memoryLimit = 0;
     // The estimator's plain loop over the band's words instead of its
-    // vector form (the tests compare the two; both give the same bytes).
+    // vector form, and the artificial detail pixel by pixel from its
+    // formula instead of row by row (the tests compare the two; both give
+    // the same bytes).
     bool referenceSampling = false;
 };
 
@@ -196,8 +198,15 @@ private:
     uint32_t Estimate(int column, int fx, int bandRow, int fy) const;
     template <int C>
     uint32_t Cubic(int column, int fx, int bandRow, int fy) const;
+    // The detail of one pixel, straight from its formula (the reference),
+    // and of count pixels from output column j0 on, the same bytes with the
+    // row's weights and the cells' gradients taken once.
     template <int C>
     uint32_t AddDetail(uint32_t word, size_t column, const DetailRowData& row) const;
+    template <int C>
+    uint32_t WithDetail(uint32_t word, int64_t acc) const;
+    template <int C>
+    void AddDetailRow(uint32_t* words, int j0, int count, const DetailRowData& row) const;
     const lattix::Plane& Working() const { return m_bAntiAliasing ? m_antiAliased : m_source; }
 
     LattixParams& m_params;
@@ -253,6 +262,11 @@ private:
     std::unique_ptr<int32_t[]> m_levelTap[3];
     std::unique_ptr<int32_t[]> m_levelFraction[3];
     std::unique_ptr<lattix::NoiseAxis[]> m_noiseX[3];
+    // The detail row by row (not the reference's pixel by pixel), with per
+    // output column and level its four B-spline weights as 16-bit values,
+    // twice.
+    bool m_bDetailRows = false;
+    std::unique_ptr<uint16_t[]> m_levelWeightsX[3];
 
     size_t m_bytesTaken = 0;
     bool m_bStop = false;

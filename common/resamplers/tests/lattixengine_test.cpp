@@ -457,4 +457,75 @@ TEST(LattixEngine, TheVectorEstimatorGivesThePlainLoopsBytes)
     }
 }
 
+// The artificial detail row by row (gradients shared along a noise cell,
+// weights packed once per column) against the same formula pixel by pixel:
+// random images, the filter's strengths and one far beyond, exact and
+// inexact ratios, rows wider than a tile of columns, regions at fractional
+// positions and resumed runs, any number of threads.
+TEST(LattixEngine, TheDetailRowByRowGivesThePixelFormulasBytes)
+{
+    struct Case {
+        int w, h;
+        FloatRect source;  // empty: the whole image
+        int dstW, dstH, channels, detail, rowsDone;
+        bool antiAliasing;
+        uint32_t noiseChannels;
+    } cases[] = {
+        {61, 47, {}, 122, 94, 3, 2, 0, false, 0x7},
+        {61, 47, {}, 226, 174, 3, 5, 0, false, 0x7},
+        {61, 47, {}, 244, 188, 4, 40, 0, true, 0x7},
+        {61, 47, {}, 244, 188, 3, 1, 0, false, 0x5},
+        {530, 12, {}, 1060, 24, 3, 2, 0, false, 0x7},
+        {530, 12, {}, 1961, 44, 2, 40, 0, false, 0x3},
+        {61, 47, {10.3f, 7.6f, 40.5f, 30.2f}, 150, 112, 3, 5, 0, false, 0x7},
+        {61, 47, {8.0f, 5.0f, 40.0f, 30.0f}, 160, 120, 4, 40, 0, true, 0xF},
+        {61, 47, {}, 226, 174, 3, 2, 101, false, 0x7},
+        {61, 47, {}, 122, 94, 1, 1 << 20, 0, false, 0x1},
+    };
+    std::mt19937 random(20261219);
+    for (const Case& c : cases) {
+        std::vector<int> values(static_cast<size_t>(c.w * c.h * c.channels));
+        for (int& v : values)
+            v = static_cast<int>(random() % 256);
+        // Half the image smooth, so that the levels' texture varies.
+        const auto value = [&values, &c](int x, int y, int ch) {
+            const int noisy = values[(static_cast<size_t>(y) * c.w + x) * c.channels + ch];
+            return x < c.w / 2 ? noisy : (noisy + 7 * (x + y + ch * 30)) / 8 % 256;
+        };
+        auto setUp = [&](ImageParams& params) {
+            params.Whole(c.dstW, c.dstH);
+            if (c.source.width > 0.0f)
+                params.sourceRect = c.source;
+            params.artificialDetail = c.detail;
+            params.antiAliasing = c.antiAliasing;
+            params.noiseChannels = c.noiseChannels;
+            params.rowsDone = c.rowsDone;
+        };
+        ImageParams plain(c.w, c.h, c.channels, value);
+        setUp(plain);
+        plain.referenceSampling = true;
+        ASSERT_EQ(RunEngine(plain), LattixResult::kFinished);
+        ImageParams plainWithout(c.w, c.h, c.channels, value);
+        setUp(plainWithout);
+        plainWithout.artificialDetail = 0;
+        plainWithout.referenceSampling = true;
+        ASSERT_EQ(RunEngine(plainWithout), LattixResult::kFinished);
+        int noised = 0;
+        for (int y = c.rowsDone; y < c.dstH; ++y)
+            noised += plain.output[static_cast<size_t>(y)] != plainWithout.output[static_cast<size_t>(y)];
+        // Else the comparison would prove nothing about the detail.
+        EXPECT_GT(noised, (c.dstH - c.rowsDone) / 2) << c.w << " -> " << c.dstW << ", detail " << c.detail;
+        for (int threads : {1, 3, 8}) {
+            ImageParams rows(c.w, c.h, c.channels, value);
+            setUp(rows);
+            rows.threadCount = threads;
+            ASSERT_EQ(RunEngine(rows), LattixResult::kFinished);
+            for (int y = c.rowsDone; y < c.dstH; ++y)
+                ASSERT_EQ(rows.output[static_cast<size_t>(y)], plain.output[static_cast<size_t>(y)])
+                    << c.w << " -> " << c.dstW << " x " << c.dstH << ", detail " << c.detail << ", " << threads
+                    << " threads, row " << y;
+        }
+    }
+}
+
 } // namespace
