@@ -16,7 +16,6 @@ namespace {
 constexpr int kToolGap = 3;
 constexpr int kFlipGroupGap = 8;
 constexpr int kSeparatorMargin = 10;
-constexpr int kRaiseButtons = -2;
 const wxSize kButtonSize(32, 24);
 
 const char* const kComparisonNote =
@@ -65,7 +64,9 @@ knToolWindow::knToolWindow(wxWindow* parent, wxImageNavigator* navigator, bool w
         sizer->Add(m_selectionTool);
         separator();
         m_crop = MakeButton(kEmbedded_navtool_crop, TranslateText("Crops the image to the current selection"));
-        sizer->Add(m_crop, 0, wxTOP, kRaiseButtons);
+        // The bitmap buttons are lower than the toggles; centred beside them
+        // they stay whole (raised above the strip's top, GTK cut their edge).
+        sizer->Add(m_crop, 0, wxALIGN_CENTER_VERTICAL);
 
         auto* edit = new wxBoxSizer(wxHORIZONTAL);
         edit->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL, "staticLine"), 0,
@@ -79,7 +80,7 @@ knToolWindow::knToolWindow(wxWindow* parent, wxImageNavigator* navigator, bool w
         edit->Add(m_rotateLeft, 0, wxRIGHT, kToolGap);
         m_rotateRight = MakeButton(kEmbedded_navtool_rotright, TranslateText("Rotates the image 90 degrees clockwise"));
         edit->Add(m_rotateRight);
-        sizer->Add(edit, 0, wxTOP, kRaiseButtons);
+        sizer->Add(edit, 0, wxALIGN_CENTER_VERTICAL);
         separator();
     }
 
