@@ -38,8 +38,6 @@ private:
 
 OneItemList g_oneItemList;
 
-FileDialogRunner g_batchDialogRunner = nullptr;
-
 // A document the batch owns: the manager that lists it closes it (its
 // views go with it), one that no manager lists is deleted here.
 void CloseBatchItem(FilterDoc* document)
@@ -139,8 +137,7 @@ bool BatchDoc::SaveAs()
     request.defaultFile = current.GetName();
     request.wildcard = GetBatchFileFilter();
     request.changeFolder = true;
-    const FileDialogRunner run = g_batchDialogRunner ? g_batchDialogRunner : &RunToolkitFileDialog;
-    const FileDialogAnswer answer = run(request);
+    const FileDialogAnswer answer = GetFileDialogRunner()(request);
     if (!answer.ok)
         return true;
     wxFileName chosen(answer.path);
@@ -168,13 +165,6 @@ bool BatchDoc::DoSaveDocument(const wxString& fileName)
         return false;
     }
     return WriteBatchFile(GetFileSystem(), fileName, content);
-}
-
-FileDialogRunner SetBatchFileDialogRunner(FileDialogRunner runner)
-{
-    const FileDialogRunner previous = g_batchDialogRunner;
-    g_batchDialogRunner = runner;
-    return previous;
 }
 
 void ReloadDocumentIfFile(FilterDoc* document, const wxString& fileName)

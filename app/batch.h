@@ -87,8 +87,3 @@ private:
 // file.
 void ReloadDocumentIfFile(FilterDoc* document, const wxString& fileName);
 
-// The dialog "Save Batch As" runs through: the toolkit's save dialog (it
-// asks before an existing file is written over and makes the chosen folder
-// the working folder) unless a test installs another. Null puts the
-// toolkit's back; the previous one is returned.
-FileDialogRunner SetBatchFileDialogRunner(FileDialogRunner runner);

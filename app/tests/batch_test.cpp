@@ -68,11 +68,11 @@ protected:
         m_batch = TheApp().GetBatchDoc();
         ASSERT_NE(m_batch, nullptr);
         g_answer = &m_answer;
-        SetBatchFileDialogRunner(&AnswerBatchDialog);
+        SetFileDialogRunner(&AnswerBatchDialog);
     }
     void TearDown() override
     {
-        SetBatchFileDialogRunner(nullptr);
+        SetFileDialogRunner(nullptr);
         g_answer = nullptr;
     }
 
@@ -154,6 +154,8 @@ TEST_F(BatchDocument, ThreeDocumentsAreSavedAsTheExactBatchFile)
     EXPECT_EQ(Utf8(request.folder), "");
     EXPECT_EQ(Utf8(request.defaultFile), "Untitled");
     EXPECT_EQ(Utf8(request.wildcard), "Ampliora Batch (*.amb;*.lxb)|*.amb;*.lxb");
+    // The chosen folder becomes the working folder.
+    EXPECT_TRUE(request.changeFolder);
 }
 
 TEST_F(BatchDocument, TheChosenNameDecidesTheFileAndACancelChangesNothing)

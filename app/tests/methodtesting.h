@@ -206,17 +206,8 @@ private:
 // The user's preset groups of the method as stored, letter case counted.
 inline std::vector<wxString> StoredCustomPresets(const wxString& methodKey)
 {
-    std::vector<wxString> names;
     std::unique_ptr<wxFileConfig> config(GetAppConfig());
-    const wxString group = "/Custom presets/" + methodKey;
-    if (!config || !config->HasGroup(group))
-        return names;
-    config->SetPath(group);
-    wxString name;
-    long cookie = 0;
-    for (bool more = config->GetFirstGroup(name, cookie); more; more = config->GetNextGroup(name, cookie))
-        names.push_back(name);
-    return names;
+    return config ? ConfigSubgroupNames(*config, "/Custom presets/" + methodKey) : std::vector<wxString>();
 }
 
 inline bool StoredCustomPreset(const wxString& methodKey, const wxString& name)

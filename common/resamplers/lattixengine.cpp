@@ -178,16 +178,6 @@ namespace {
 // made non-negative.
 inline int HashIndex(uint32_t h)
 {
-    const int64_t signedHash = h >= static_cast<uint32_t>(kTwoTo31) ? static_cast<int64_t>(h) - kTwoTo32 : h;
-    int64_t m = signedHash % kGradientCount;
-    if (m < 0)
-        m += kGradientCount;
-    return static_cast<int>(m);
-}
-
-// The same index from the 32-bit value: its remainder is the 64-bit one.
-inline int HashIndex32(uint32_t h)
-{
     const int32_t m = static_cast<int32_t>(h) % kGradientCount;
     return m < 0 ? m + kGradientCount : m;
 }
@@ -261,7 +251,7 @@ private:
 
     CornerTerms Corner(uint32_t hash, int64_t dy) const
     {
-        const GradientVector& g = m_table[HashIndex32(hash)];
+        const GradientVector& g = m_table[HashIndex(hash)];
         return {g.x, (dy * g.y) >> kWeightBits};
     }
 

@@ -106,6 +106,8 @@ public:
     // The portable loops in place of the vector loops, for the tests that
     // compare the two (both give the same bytes).
     void SetPortableLoops(bool portable) { m_portableLoops = portable; }
+    // Whether set-up chose the vector loops.
+    bool UsesVectorLoops() const { return m_vectorLoops; }
 
     // Prepares a run over the destination rectangle (absolute destination
     // rows and columns) with rows in the given format. False when the

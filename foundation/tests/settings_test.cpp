@@ -117,8 +117,8 @@ TEST_F(SettingsTest, BackslashInANameMakesASubfolder)
 {
     UseProduct("Kanovel\\Tool", "");
     ASSERT_TRUE(WriteSettingString("Key", "value"));
-    EXPECT_TRUE(TestFileExists(TestConfigDir() + "/Kanovel/Tool.conf"));
-    EXPECT_FALSE(TestFileExists(TestConfigDir() + "/Kanovel\\Tool.conf"));
+    EXPECT_TRUE(TestFileExists(TestConfigFile("Kanovel/Tool")));
+    EXPECT_FALSE(TestFileExists(TestConfigFile("Kanovel\\Tool")));
 }
 
 TEST_F(SettingsTest, FileNamesOfConfigurationNames)

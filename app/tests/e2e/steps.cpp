@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include <wx/button.h>
 #include <wx/choicebk.h>
 #include <wx/menu.h>
@@ -29,6 +33,11 @@ std::string Utf8(const wxString& text)
 
 // The window's size for the scenarios: the side panel's sections all in
 // view beside a large preview.
+// Clicks on the saving dialog's "Close" before the test gives up on it.
+constexpr int kCloseClicks = 3;
+// How long one click is given to close it.
+constexpr int kCloseWaitMs = 5000;
+constexpr int kClosePollMs = 50;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 900;
 
@@ -167,7 +176,20 @@ std::string SaveAs(Script& script, const std::string& path, const std::string& e
         "the save to end", 60000);
     if (!screenshot.empty())
         script.Screenshot([] { return static_cast<wxWindow*>(Script::OpenDialog()); }, screenshot);
+    // On a busy display GTK can lose a click that comes while the dialog
+    // lays itself out again after its button became "Close"; a person
+    // would click again.
+    const auto closed = [] { return Script::OpenDialog() == nullptr; };
+    for (int click = 1; click < kCloseClicks; ++click) {
+        script.ClickDialogButton(wxID_OK);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
+        while (!script.Gui(closed, "the saving dialog closing") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kClosePollMs));
+        if (script.Gui(closed, "the saving dialog closing"))
+            return label;
+        std::fprintf(stderr, "e2e: the saving dialog stayed open after a click on Close; clicking again\n");
+    }
     script.ClickDialogButton(wxID_OK);
-    script.WaitUntil([] { return Script::OpenDialog() == nullptr; }, "the saving dialog to close");
+    script.WaitUntil(closed, "the saving dialog to close");
     return label;
 }

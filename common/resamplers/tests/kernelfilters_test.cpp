@@ -26,6 +26,7 @@
 #include "common/tests/memoryaccessor.h"
 #include "common/tests/registryfixture.h"
 #include "common/tests/testjob.h"
+#include "foundation/qelthread.h"
 
 namespace {
 
@@ -500,6 +501,9 @@ TEST(KernelThreads, APreviewAndASaveCanRunAtOnce)
     FilterCatmullRom forPreview;
     auto saveAlone = Resize(forSave, source, kPixelFormatBgr48, Whole(source), 300, 200, 3);
     auto previewAlone = Resize(forPreview, source, kPixelFormatBgr48, FloatRect(10, 10, 50, 40), 200, 160, 2);
+    // Jobs run on the program's threads, whose start switches the lock
+    // system on; threads of the standard library must do it themselves.
+    EnableThreadLocks();
     for (int round = 0; round < 3; ++round) {
         std::unique_ptr<FilterRun> save, preview;
         std::thread saveThread([&] { save = Resize(forSave, source, kPixelFormatBgr48, Whole(source), 300, 200, 3); });

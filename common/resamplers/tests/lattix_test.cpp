@@ -22,6 +22,7 @@
 #include "common/tests/memoryaccessor.h"
 #include "common/tests/registryfixture.h"
 #include "common/tests/testjob.h"
+#include "foundation/qelthread.h"
 
 namespace {
 
@@ -444,6 +445,9 @@ TEST_F(LattixMethod, TwoRunsAtOnceGiveWhatEachGivesAlone)
         jobOne.threads = 2;
         jobTwo.threads = 3;
         bool okOne = false, okTwo = false;
+        // Jobs run on the program's threads, whose start switches the lock
+        // system on; threads of the standard library must do it themselves.
+        EnableThreadLocks();
         std::thread t1([&] {
             okOne = one->Process(*first, FloatRect(0, 0, 50, 40), outFirst, IntRect(0, 0, 130, 104), jobOne, false, 0);
         });

@@ -352,7 +352,7 @@ TEST(UnsharpMask, TheSpanLoopsGiveThePerSampleLoopsBytes)
     };
     cases.insert(cases.end(), std::begin(special), std::end(special));
 
-    bool narrow = false, wide = false;
+    bool narrow = false, wide = false, vectorRan = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "format " << c.format << ", radius " << c.radius << ", intensity "
                                           << c.intensity << ", " << c.width << " x " << c.height << ", "
@@ -377,6 +377,10 @@ TEST(UnsharpMask, TheSpanLoopsGiveThePerSampleLoopsBytes)
             mask.SetPortableLoops(portable);
             ASSERT_TRUE(mask.SetUp(IntRect(kX, kY, c.width, c.height), PixelFormat(c.format)));
             ASSERT_TRUE(mask.IsActive());
+            if (portable) {
+                EXPECT_FALSE(mask.UsesVectorLoops());
+            }
+            vectorRan = vectorRan || mask.UsesVectorLoops();
             for (int y = 0; y < c.height; ++y)
                 ASSERT_TRUE(mask.ProcessRow(y + kY, c.width, plane.Row(y).data()));
 
@@ -397,6 +401,10 @@ TEST(UnsharpMask, TheSpanLoopsGiveThePerSampleLoopsBytes)
     // The table reaches both sides of the 32-bit limit of the sums.
     EXPECT_TRUE(narrow);
     EXPECT_TRUE(wide);
+#if defined(__SSE2__)
+    // Else both runs of each case took the portable loops.
+    EXPECT_TRUE(vectorRan);
+#endif
 }
 
 TEST(UnsharpMask, AnyNumberOfThreadsGivesTheSameRows)

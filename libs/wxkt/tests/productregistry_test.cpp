@@ -139,7 +139,7 @@ TEST_F(RegistryTest, ProductSettingsAreReadUnderEveryName)
 
     // Only the earlier name's file, in the product's folder.
     Store("Ampliora 5\\Kanovel", "InstallationDir", "/opt/old");
-    EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8((TestConfigDir() + "/Ampliora 5/Kanovel.conf").c_str())));
+    EXPECT_TRUE(TestFileExists(TestConfigFile("Ampliora 5/Kanovel")));
     EXPECT_TRUE(ReadProductSetting(product, "InstallationDir", value));
     EXPECT_EQ(value, "/opt/old");
 
