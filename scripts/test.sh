@@ -3,7 +3,7 @@
 # (build/), each GUI test process on a virtual display of its own
 # (scripts/with-xvfb.sh), then a tree with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) running the
-# non-GUI tests.
+# same tests.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,5 +31,12 @@ ctest --test-dir build --output-on-failure --parallel "$JOBS"
 
 echo "== tests (sanitizer tree, non-GUI)"
 ctest --test-dir build-asan --output-on-failure --parallel "$JOBS" -LE gui
+
+# The toolkit, GTK and fontconfig keep allocations for the life of the
+# process, so the window tests run without the leak report; every other
+# memory fault still stops them.
+echo "== tests (sanitizer tree, GUI)"
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1" \
+    ctest --test-dir build-asan --output-on-failure --parallel "$JOBS" -L gui
 
 echo "All tests passed."

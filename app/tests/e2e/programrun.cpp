@@ -200,6 +200,10 @@ namespace {
 // The script's thread; joined once the program's entry has returned.
 std::thread g_scriptThread;
 
+// Dialogs open one over the other at most (a question over a progress
+// dialog over a settings dialog, say).
+constexpr int kMostNestedDialogs = 4;
+
 struct GuiCall {
     enum State { kQueued, kRunning, kDone, kCancelled };
     State state = kQueued;
@@ -250,12 +254,24 @@ private:
         // A script that stopped early (a failed assertion) leaves the
         // program running: close it for the script.
         {
-            script.Gui(
-                [] {
-                    if (wxDialog* dialog = Script::OpenDialog())
-                        dialog->EndModal(wxID_CANCEL);
-                },
-                "closing the open dialog");
+            // A modal dialog lives on the stack of the call that shows it,
+            // as a child of the main window: the window may only go once
+            // every dialog's loop has returned, or destroying the window
+            // would free a dialog it does not own.
+            for (int depth = 0; depth < kMostNestedDialogs; ++depth) {
+                wxDialog* dialog = script.Gui([] { return Script::OpenDialog(); }, "the open dialog");
+                if (!dialog)
+                    break;
+                script.Gui(
+                    [dialog] {
+                        if (Script::OpenDialog() == dialog)
+                            dialog->EndModal(wxID_CANCEL);
+                    },
+                    "closing the open dialog");
+                if (!script.WaitUntil([dialog] { return Script::OpenDialog() != dialog; },
+                                      "the open dialog to close"))
+                    break;
+            }
             script.Gui(
                 [] {
                     if (MainFrame* frame = Script::Frame())

@@ -140,7 +140,8 @@ TEST_F(ToolBarTest, PictureIsScaledToTheToolBitmapHeight)
 
 TEST_F(ToolBarTest, BrokenRecordGivesNoBitmap)
 {
-    const unsigned char truncated[] = {40, 0, 0, 0, 0x89, 'P', 'N', 'G'};
+    // A record whose PNG stops after its signature.
+    const unsigned char truncated[] = {4, 0, 0, 0, 0x89, 'P', 'N', 'G'};
     EXPECT_FALSE(LoadToolBitmap(truncated, nullptr).IsOk());
     EXPECT_FALSE(LoadToolBitmap(nullptr, nullptr).IsOk());
 }
