@@ -5,7 +5,9 @@
 // methods hand it) and "24 bit RGB", at the radii of "Generic" of Lattix
 // (2.5, a 7 x 7 kernel), of "Photo - Soft" of Lattix XL (1.875, 5 x 5) and
 // at 7.5 (17 x 17), intensity 1. Items are pixels. The thread argument 0
-// means all cores.
+// means all cores; it is a ceiling, and the counter row_threads says how
+// many threads the mask gave each row (one where a row has too little work
+// to pay for waking the others).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -79,6 +81,7 @@ void Sharpen(benchmark::State& state)
     const PixelFormat format(bits == 48 ? kPixelFormatRgb48 : kPixelFormatRgb24);
     const std::vector<uint8_t> picture = MakePicture(width, height, bits / 3);
     const size_t rowBytes = static_cast<size_t>(width) * format.GetBytesPerPixel();
+    int rowThreads = 0;
     for (auto _ : state) {
         SummedRows destination(width, height, format);
         UnsharpMaskPostProcess mask(destination);
@@ -89,6 +92,7 @@ void Sharpen(benchmark::State& state)
             state.SkipWithError("set-up failed");
             break;
         }
+        rowThreads = mask.GetRowThreadsInUse();
         for (int y = 0; y < height; ++y)
             if (!mask.ProcessRow(y, width, picture.data() + static_cast<size_t>(y) * rowBytes)) {
                 state.SkipWithError("a row failed");
@@ -97,6 +101,7 @@ void Sharpen(benchmark::State& state)
         benchmark::DoNotOptimize(destination.GetChecksum());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * width * height);
+    state.counters["row_threads"] = rowThreads;
 }
 
 void Arguments(benchmark::internal::Benchmark* b)

@@ -707,10 +707,11 @@ LattixXlResult LattixXlCore(ImageAccessor& source, ImageAccessor& destination, c
     const void* key = &windowKey;
     WindowUser windowUser(source, key);
     const XlRun run(tuning, layout, skin, bpp, scratch, dstW);
-    // Workers only for rows wide enough to share.
+    // Workers only for rows wide enough to share; the calling thread takes
+    // a share of each row beside them.
     const int64_t tasks = (static_cast<int64_t>(dstW) + kColumnsPerTask - 1) / kColumnsPerTask;
-    const int workers = rowThreads > 1 && tasks > 1 ? static_cast<int>(std::min<int64_t>(rowThreads, tasks)) : 0;
-    RowParallel pool(workers);
+    const int threads = rowThreads > 1 && tasks > 1 ? static_cast<int>(std::min<int64_t>(rowThreads, tasks)) : 1;
+    RowParallel pool(threads - 1);
 
     const uint64_t done = rowsDone ? rowsDone->load() : 0;
     const int64_t firstRow = static_cast<int64_t>(destinationRect.y) + static_cast<int64_t>(done / width);

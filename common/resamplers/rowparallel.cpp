@@ -35,12 +35,14 @@ void RowParallel::Start(int64_t count, Task task)
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // A worker that woke after the last batch had finished may still be
+        // looking for a task of it: the new batch waits until it has left.
+        m_done.wait(lock, [this] { return m_inside == 0; });
         m_task = std::move(task);
         m_count = count;
+        m_finished = 0;
         m_next.store(0);
-        m_busy = static_cast<int>(m_threads.size());
-        m_running = true;
         ++m_generation;
     }
     m_wake.notify_all();
@@ -48,9 +50,11 @@ void RowParallel::Start(int64_t count, Task task)
 
 void RowParallel::Wait()
 {
+    if (m_threads.empty())
+        return;
+    RunTasks(static_cast<int>(m_threads.size()));
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return !m_running; });
-    m_task = nullptr;
+    m_done.wait(lock, [this] { return m_finished >= m_count; });
 }
 
 void RowParallel::Cancel()
@@ -58,16 +62,28 @@ void RowParallel::Cancel()
     m_cancelled.store(true);
 }
 
-void RowParallel::RunTasks(int worker)
+void RowParallel::RunTasks(int slot)
 {
+    int64_t finished = 0;
     for (;;) {
-        if (m_cancelled.load(std::memory_order_relaxed))
-            return;
         const int64_t index = m_next.fetch_add(1);
         if (index >= m_count)
-            return;
-        m_task(index, worker);
+            break;
+        // A cancelled batch still counts its tasks off, unrun.
+        if (!m_cancelled.load(std::memory_order_relaxed))
+            m_task(index, slot);
+        ++finished;
     }
+    if (finished == 0)
+        return;
+    bool all = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished += finished;
+        all = m_finished >= m_count;
+    }
+    if (all)
+        m_done.notify_all();
 }
 
 void RowParallel::WorkerLoop(int worker)
@@ -80,16 +96,13 @@ void RowParallel::WorkerLoop(int worker)
             if (m_quit)
                 return;
             seen = m_generation;
+            ++m_inside;
         }
         RunTasks(worker);
-        bool last = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            last = --m_busy == 0;
-            if (last)
-                m_running = false;
+            --m_inside;
         }
-        if (last)
-            m_done.notify_all();
+        m_done.notify_all();
     }
 }

@@ -3,10 +3,13 @@
 // results in order.
 //
 // One batch at a time: Start hands out the task indices 0..count-1, each
-// to whichever worker asks next; Wait returns when all have run. A task
-// must write only its own results and the scratch of the worker index it is
-// given, so the results are the same whatever thread runs which task. With
-// no workers the tasks run on the calling thread inside Start, in order.
+// to whichever thread asks next; Wait returns when all have run. The
+// caller takes tasks too once it waits, in a slot of its own, so a batch
+// never waits for a worker the system wakes late: small batches are done by
+// the caller before the workers are up. A task must write only its own
+// results and the scratch of the slot it is given, so the results are the
+// same whatever thread runs which task. With no workers the tasks run on
+// the calling thread inside Start, in order.
 //
 // The pool belongs to one run: nothing in it is shared with another run.
 // Its own synchronisation is the standard library's (the application's
@@ -25,39 +28,46 @@ class RowParallel {
 public:
     using Task = std::function<void(int64_t index, int worker)>;
 
-    // Starts up to workers threads (fewer when the system refuses more).
+    // Starts up to workers threads beside the caller (fewer when the
+    // system refuses more).
     explicit RowParallel(int workers);
     RowParallel(const RowParallel&) = delete;
     RowParallel& operator=(const RowParallel&) = delete;
     // Waits for a started batch, then ends the threads.
     ~RowParallel();
 
-    // The threads that run tasks (0: the caller runs them).
+    // The threads started beside the caller (0: the caller runs every task).
     int GetWorkerCount() const { return static_cast<int>(m_threads.size()); }
-    // The number of distinct worker indices a task can be given (1 or more).
-    int GetSlotCount() const { return m_threads.empty() ? 1 : static_cast<int>(m_threads.size()); }
+    // The number of distinct slots a task can be given (1 or more): one per
+    // worker, then the caller's.
+    int GetSlotCount() const { return static_cast<int>(m_threads.size()) + 1; }
 
     // Runs task for every index of 0..count-1. Call Wait before the next
     // Start.
     void Start(int64_t count, Task task);
+    // Runs the tasks no worker has taken yet, then waits for the others.
     void Wait();
     // Tasks that have not begun are skipped; Wait is still needed.
     void Cancel();
 
 private:
     void WorkerLoop(int worker);
-    void RunTasks(int worker);
+    // Takes tasks until none is left; counts every task taken as finished.
+    void RunTasks(int slot);
 
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
+    // Written under the mutex only while no worker is inside RunTasks.
     Task m_task;
     int64_t m_count = 0;
     std::atomic<int64_t> m_next{0};
     std::atomic<bool> m_cancelled{false};
+    // Under the mutex: the batch number, the tasks finished of it and the
+    // workers inside RunTasks (of this batch or one already finished).
     uint64_t m_generation = 0;
-    int m_busy = 0;
-    bool m_running = false;
+    int64_t m_finished = 0;
+    int m_inside = 0;
     bool m_quit = false;
 };

@@ -348,6 +348,11 @@ UnsharpMaskPostProcess::UnsharpMaskPostProcess(ImageAccessor& destination) : m_d
 
 UnsharpMaskPostProcess::~UnsharpMaskPostProcess() = default;
 
+int UnsharpMaskPostProcess::GetRowThreadsInUse() const
+{
+    return m_pool ? m_pool->GetSlotCount() : 1;
+}
+
 bool UnsharpMaskPostProcess::SetUp(const IntRect& destinationRect, const PixelFormat& format)
 {
     Release();
@@ -422,8 +427,10 @@ bool UnsharpMaskPostProcess::SetUp(const IntRect& destinationRect, const PixelFo
             const int64_t work = static_cast<int64_t>(m_width) * m_layout.samples * taps;
             const int64_t worth = std::max<int64_t>(1, work / std::max<int64_t>(1, m_workPerRowThread));
             const int threads = static_cast<int>(std::min<int64_t>({m_rowThreads, tasks, worth}));
+            // The calling thread takes a share of each row beside the
+            // workers.
             if (threads > 1)
-                m_pool = std::make_unique<RowParallel>(threads);
+                m_pool = std::make_unique<RowParallel>(threads - 1);
             const size_t slots = m_pool ? static_cast<size_t>(m_pool->GetSlotCount()) : 1;
             m_scratchBytes = ScratchLayout(m_layout.samples, m_pairs.size()).bytes;
             m_scratch.reset(new (std::nothrow) uint8_t[slots * m_scratchBytes]);

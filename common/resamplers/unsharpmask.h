@@ -108,6 +108,9 @@ public:
     void SetPortableLoops(bool portable) { m_portableLoops = portable; }
     // Whether set-up chose the vector loops.
     bool UsesVectorLoops() const { return m_vectorLoops; }
+    // The threads that share each row's columns after set-up: at most the
+    // row thread count, fewer when a row has too little work for them.
+    int GetRowThreadsInUse() const;
 
     // Prepares a run over the destination rectangle (absolute destination
     // rows and columns) with rows in the given format. False when the
