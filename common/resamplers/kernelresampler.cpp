@@ -177,8 +177,9 @@ bool KernelResampler::Run(ImageAccessor& source, const FloatRect& sourceRect, Im
     } catch (const std::bad_alloc&) {
         return fail();
     }
-    RowParallel pool(threads > 1 ? threads : 0);
-    m_threadsUsed = std::max(pool.GetWorkerCount(), 1);
+    // The run's own thread computes beside the workers while it waits.
+    RowParallel pool(threads > 1 ? threads - 1 : 0);
+    m_threadsUsed = pool.GetSlotCount();
     try {
         scratch.resize(static_cast<size_t>(pool.GetSlotCount()));
         for (WorkerScratch& s : scratch) {

@@ -914,8 +914,9 @@ LattixResult LattixEngine::Run()
         if (!AllocateArray(batch.out, static_cast<size_t>(batchRows * width)))
             return LattixResult::kOutOfMemory;
     }
-    RowParallel pool(threads > 1 ? threads : 0);
-    m_threadsUsed = std::max(pool.GetWorkerCount(), 1);
+    // The run's own thread computes beside the workers while it waits.
+    RowParallel pool(threads > 1 ? threads - 1 : 0);
+    m_threadsUsed = pool.GetSlotCount();
     if (!AllocateScratch(pool.GetSlotCount()))
         return LattixResult::kOutOfMemory;
 

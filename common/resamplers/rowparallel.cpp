@@ -2,6 +2,18 @@
 
 #include <system_error>
 
+namespace {
+
+constexpr int kIndexBits = 32;
+constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
+
+uint32_t TicketBatch(uint64_t ticket)
+{
+    return static_cast<uint32_t>(ticket >> kIndexBits);
+}
+
+} // namespace
+
 RowParallel::RowParallel(int workers)
 {
     for (int i = 0; i < workers; ++i) {
@@ -35,15 +47,18 @@ void RowParallel::Start(int64_t count, Task task)
         return;
     }
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        // A worker that woke after the last batch had finished may still be
-        // looking for a task of it: the new batch waits until it has left.
-        m_done.wait(lock, [this] { return m_inside == 0; });
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // First closed, so that a late worker that still holds a ticket of
+        // the batch before and reads the new count cannot take a task with
+        // it.
+        m_ticket.store(static_cast<uint64_t>(m_batch) << kIndexBits | kIndexMask);
         m_task = std::move(task);
-        m_count = count;
+        m_count.store(count);
         m_finished = 0;
-        m_next.store(0);
-        ++m_generation;
+        ++m_batch;
+        // Published last: whoever takes a task of this batch sees its task
+        // and count.
+        m_ticket.store(static_cast<uint64_t>(m_batch) << kIndexBits);
     }
     m_wake.notify_all();
 }
@@ -52,9 +67,14 @@ void RowParallel::Wait()
 {
     if (m_threads.empty())
         return;
-    RunTasks(static_cast<int>(m_threads.size()));
+    uint32_t batch = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        batch = m_batch;
+    }
+    RunTasks(batch, static_cast<int>(m_threads.size()));
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_finished >= m_count; });
+    m_done.wait(lock, [this] { return m_finished >= m_count.load(); });
 }
 
 void RowParallel::Cancel()
@@ -62,17 +82,23 @@ void RowParallel::Cancel()
     m_cancelled.store(true);
 }
 
-void RowParallel::RunTasks(int slot)
+void RowParallel::RunTasks(uint32_t batch, int slot)
 {
     int64_t finished = 0;
+    uint64_t ticket = m_ticket.load();
     for (;;) {
-        const int64_t index = m_next.fetch_add(1);
-        if (index >= m_count)
+        if (TicketBatch(ticket) != batch)
             break;
+        const auto index = static_cast<int64_t>(ticket & kIndexMask);
+        if (index >= m_count.load())
+            break;
+        if (!m_ticket.compare_exchange_weak(ticket, ticket + 1))
+            continue;
         // A cancelled batch still counts its tasks off, unrun.
         if (!m_cancelled.load(std::memory_order_relaxed))
             m_task(index, slot);
         ++finished;
+        ticket = m_ticket.load();
     }
     if (finished == 0)
         return;
@@ -80,7 +106,7 @@ void RowParallel::RunTasks(int slot)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_finished += finished;
-        all = m_finished >= m_count;
+        all = m_finished >= m_count.load();
     }
     if (all)
         m_done.notify_all();
@@ -88,21 +114,15 @@ void RowParallel::RunTasks(int slot)
 
 void RowParallel::WorkerLoop(int worker)
 {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_quit || m_generation != seen; });
+            m_wake.wait(lock, [&] { return m_quit || m_batch != seen; });
             if (m_quit)
                 return;
-            seen = m_generation;
-            ++m_inside;
+            seen = m_batch;
         }
-        RunTasks(worker);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_inside;
-        }
-        m_done.notify_all();
+        RunTasks(seen, worker);
     }
 }

@@ -42,8 +42,8 @@ public:
     // worker, then the caller's.
     int GetSlotCount() const { return static_cast<int>(m_threads.size()) + 1; }
 
-    // Runs task for every index of 0..count-1. Call Wait before the next
-    // Start.
+    // Runs task for every index of 0..count-1 (count below 2^32). Call
+    // Wait before the next Start.
     void Start(int64_t count, Task task);
     // Runs the tasks no worker has taken yet, then waits for the others.
     void Wait();
@@ -52,22 +52,26 @@ public:
 
 private:
     void WorkerLoop(int worker);
-    // Takes tasks until none is left; counts every task taken as finished.
-    void RunTasks(int slot);
+    // Takes tasks of the given batch until none is left; counts every task
+    // taken as finished.
+    void RunTasks(uint32_t batch, int slot);
 
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    // Written under the mutex only while no worker is inside RunTasks.
+    // Replaced by Start only once every task of the batch before has
+    // finished, so no thread is inside it then.
     Task m_task;
-    int64_t m_count = 0;
-    std::atomic<int64_t> m_next{0};
+    std::atomic<int64_t> m_count{0};
+    // The batch number in the high half, the next task index in the low
+    // half: a task is taken only while its batch is the current one, so a
+    // worker that wakes late cannot take a task of the next batch for one
+    // of its own, and nothing waits for it.
+    std::atomic<uint64_t> m_ticket{0};
     std::atomic<bool> m_cancelled{false};
-    // Under the mutex: the batch number, the tasks finished of it and the
-    // workers inside RunTasks (of this batch or one already finished).
-    uint64_t m_generation = 0;
+    // Under the mutex: the current batch number and its tasks finished.
+    uint32_t m_batch = 0;
     int64_t m_finished = 0;
-    int m_inside = 0;
     bool m_quit = false;
 };
