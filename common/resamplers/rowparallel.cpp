@@ -41,7 +41,9 @@ void RowParallel::Start(int64_t count, Task task)
 {
     Wait();
     m_cancelled.store(false);
-    if (m_threads.empty()) {
+    // A ticket holds 32 bits of task index; a larger batch (no run makes
+    // one) runs on the caller.
+    if (m_threads.empty() || static_cast<uint64_t>(count) >= kIndexMask) {
         for (int64_t i = 0; i < count && !m_cancelled.load(std::memory_order_relaxed); ++i)
             task(i, 0);
         return;

@@ -42,8 +42,8 @@ public:
     // worker, then the caller's.
     int GetSlotCount() const { return static_cast<int>(m_threads.size()) + 1; }
 
-    // Runs task for every index of 0..count-1 (count below 2^32). Call
-    // Wait before the next Start.
+    // Runs task for every index of 0..count-1. Call Wait before the next
+    // Start.
     void Start(int64_t count, Task task);
     // Runs the tasks no worker has taken yet, then waits for the others.
     void Wait();
